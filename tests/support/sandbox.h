@@ -1,0 +1,68 @@
+// Test sandbox: every test binary runs with its own temporary folder, its own settings and its own
+// ODBC configuration, against real SQLite and PostgreSQL through unixODBC.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The binary's temporary folder (removed at exit). XDG_CONFIG_HOME, ODBCINI and ODBCSYSINI point
+// into it; the private odbcinst.ini names the drivers "SQLite3" and "PostgreSQL Unicode".
+const std::filesystem::path& sandboxDir();
+
+// Removes the sandbox folder (the test main calls it at exit).
+void removeSandbox();
+
+// A fresh, empty sub-folder of the sandbox.
+std::filesystem::path makeTempDir(const std::string& prefix);
+
+// Runs SQL statements (separated by ';' at the end of a line) on a SQLite database file,
+// creating it; fails the current test on an error.
+void sqliteExec(const std::filesystem::path& dbFile, const std::string& sql);
+
+// Registers (or replaces) a user data source for a SQLite file with the "SQLite3" driver.
+void registerSqliteDsn(const std::string& dsn, const std::filesystem::path& dbFile);
+
+// A temporary copy of the staged runtime tree (build/versehall/) with VERSEHALL_HOME set to it.
+// Large read-only folders are linked rather than copied where the test does not write them.
+std::filesystem::path makeRuntimeTree();
+
+// A throwaway PostgreSQL 15 cluster on 127.0.0.1, started on first use and stopped when the
+// binary ends. available() is false (with the reason) when the server binaries are missing.
+struct PostgresCluster {
+    static PostgresCluster& instance();
+    bool available() const { return m_ok; }
+    const std::string& reason() const { return m_reason; }
+    int port() const { return m_port; }
+    // A new empty database; its ODBC connection string for the "PostgreSQL Unicode" driver.
+    std::string createDatabase(const std::string& name);
+    // Registers a user data source for a database of the cluster.
+    void registerDsn(const std::string& dsn, const std::string& database);
+    // Runs SQL through psql; fails the current test on an error.
+    void exec(const std::string& database, const std::string& sql);
+    void stop();
+
+private:
+    PostgresCluster();
+    bool m_ok = false;
+    std::string m_reason;
+    int m_port = 0;
+    std::filesystem::path m_dir;
+};
+
+// Skips the current test when no PostgreSQL cluster can run here.
+#define REQUIRE_POSTGRES()                                                                 \
+    do {                                                                                   \
+        if (!::testsupport::PostgresCluster::instance().available())                       \
+            GTEST_SKIP() << "PostgreSQL not available: "                                   \
+                         << ::testsupport::PostgresCluster::instance().reason();           \
+    } while (0)
+
+// The staged runtime tree of the build and the source tree.
+std::filesystem::path stageDir();
+std::filesystem::path sourceDir();
+std::filesystem::path testDataDir();
+
+}  // namespace testsupport
