@@ -1,19 +1,34 @@
 #include "tests/support/libraries.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 
 // The start and stop functions are referenced weakly: a test binary that does not link a library
-// sees a null address and skips it.
+// sees a null address and leaves that library alone.
+int32_t LibMain(void* module, uint32_t reserved1, uint32_t reserved2, void* reserved3)
+    __attribute__((weak));
+int32_t WEP(int32_t reserved) __attribute__((weak));
+int32_t qv_SQLLibStart() __attribute__((weak));
+void qv_SQLLibStop() __attribute__((weak));
 
 namespace testsupport {
+namespace {
+int g_moduleToken;
+}
 
 void startLibraries()
 {
+    if (&LibMain)
+        LibMain(&g_moduleToken, 0, 0, nullptr);
+    if (&qv_SQLLibStart)
+        qv_SQLLibStart();
 }
 
 void stopLibraries()
 {
+    if (&qv_SQLLibStop)
+        qv_SQLLibStop();
+    if (&WEP)
+        WEP(0);
 }
 
 }  // namespace testsupport

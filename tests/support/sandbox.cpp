@@ -163,21 +163,35 @@ fs::path stageDir() { return VERSEHALL_STAGE_DIR; }
 fs::path sourceDir() { return VERSEHALL_SOURCE_DIR; }
 fs::path testDataDir() { return VERSEHALL_TEST_DATA_DIR; }
 
+// Chapter pages and recordings are many and never written by the tests: they are linked. Every
+// other file (databases, theme sheets, images, contents pages, settings) is copied, so a test may
+// replace it.
+static bool linkedInRuntimeCopy(const fs::path& file)
+{
+    const std::string name = file.filename().string();
+    const bool chapterPage = name.size() == 11 && name[0] == 'B' && name[3] == 'C' &&
+                             name.compare(7, 4, ".htm") == 0;
+    return chapterPage || file.extension() == ".mp3";
+}
+
+static void copyRuntimeFolder(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(from)) {
+        const fs::path target = to / entry.path().filename();
+        if (entry.is_directory())
+            copyRuntimeFolder(entry.path(), target);
+        else if (linkedInRuntimeCopy(entry.path()))
+            fs::create_symlink(entry.path(), target);
+        else
+            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+    }
+}
+
 fs::path makeRuntimeTree()
 {
     fs::path tree = makeTempDir("runtime");
-    fs::path stage = stageDir();
-    for (const auto& entry : fs::directory_iterator(stage)) {
-        fs::path name = entry.path().filename();
-        if (entry.is_directory()) {
-            // Page folders are large and read-only to the tests; their theme files are
-            // copied so that a test may replace them.
-            fs::copy(entry.path(), tree / name,
-                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        } else {
-            fs::copy_file(entry.path(), tree / name, fs::copy_options::overwrite_existing);
-        }
-    }
+    copyRuntimeFolder(stageDir(), tree);
     setenv("VERSEHALL_HOME", tree.c_str(), 1);
     return tree;
 }

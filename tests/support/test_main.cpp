@@ -20,6 +20,8 @@ int main(int argc, char** argv)
 
     testsupport::sandboxDir();  // sets XDG_CONFIG_HOME, ODBCINI, ODBCSYSINI before anything reads them
 
+    // The web engine needs shared OpenGL contexts, set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // QApplication sets the locale from the environment; the system's rules come after it.
     if (!std::setlocale(LC_CTYPE, "C.UTF-8"))

@@ -1,0 +1,178 @@
+// The search road: a LIKE search over the 31,102 verses of Database/zem.db run into a snapshot
+// through the database module (unixODBC and the SQLite3 driver), beside the same statement run
+// through the SQLite C library with every value read as UTF-16 text. Prints the ratio of the two.
+//
+// The database comes from the staged runtime tree: $VERSEHALL_HOME/Database/zem.db, else
+// ../versehall/Database/zem.db beside this program's folder. Without it the benchmark says so and
+// does nothing. It works on a copy in a temporary folder, with its own ODBC configuration.
+#include "db/qvs_db.h"
+
+#include "platform/u16.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kStatement[] =
+    "SELECT ID, Book, BookTitle, Verse, TextData FROM Bible WHERE TextData LIKE '%love%' "
+    "ORDER BY ID";
+
+fs::path g_database;
+int32_t g_connection = 0;
+
+fs::path findDatabase(const char* argv0)
+{
+    if (const char* home = std::getenv("VERSEHALL_HOME")) {
+        fs::path candidate = fs::path(home) / "Database" / "zem.db";
+        if (fs::exists(candidate))
+            return candidate;
+    }
+    std::error_code ec;
+    fs::path self = fs::canonical(fs::path(argv0), ec);
+    if (!ec) {
+        fs::path candidate = self.parent_path().parent_path() / "versehall" / "Database" / "zem.db";
+        if (fs::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+// A private folder with its own ODBC configuration naming the SQLite3 driver, and a copy of the
+// database; the user's ODBC files are never read.
+bool makeSandbox(const fs::path& source, fs::path& folder)
+{
+    char pattern[] = "/tmp/versehall-bench-XXXXXX";
+    if (!mkdtemp(pattern))
+        return false;
+    folder = pattern;
+    std::ofstream(folder / "odbcinst.ini")
+        << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+    std::ofstream(folder / "odbc.ini").flush();
+    setenv("ODBCSYSINI", folder.c_str(), 1);
+    setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1);
+    g_database = folder / "zem.db";
+    std::error_code ec;
+    fs::copy_file(source, g_database, ec);
+    return !ec;
+}
+
+void SnapshotThroughTheModule(benchmark::State& state)
+{
+    std::u16string sql = platform::fromUtf8(kStatement);
+    int64_t rows = 0;
+    for (auto _ : state) {
+        SnapShot* snapshot = qv_SnapShotBuildFromQuery(g_connection, sql.c_str(), 500, 0, 0);
+        if (!snapshot) {
+            state.SkipWithError("the query failed");
+            return;
+        }
+        rows = qv_SnapShotGetNbRows(snapshot);
+        benchmark::DoNotOptimize(qv_SnapShotGetItem(snapshot, int32_t(rows), 5));
+        qv_SnapShotRelease(snapshot);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void SameStatementThroughSqlite(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(g_database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open the database");
+        sqlite3_close(db);
+        return;
+    }
+    int64_t rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, kStatement, -1, &statement, nullptr);
+        std::vector<std::u16string> values;
+        int columns = sqlite3_column_count(statement);
+        rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < columns; ++c) {
+                const void* text = sqlite3_column_text16(statement, c);
+                int bytes = sqlite3_column_bytes16(statement, c);
+                values.emplace_back(static_cast<const char16_t*>(text),
+                                    size_t(bytes) / sizeof(char16_t));
+            }
+        }
+        sqlite3_finalize(statement);
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.counters["rows"] = double(rows);
+    sqlite3_close(db);
+}
+
+// Keeps the mean real time of each benchmark to print their ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.iterations > 0)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+BENCHMARK(SnapshotThroughTheModule)->Unit(benchmark::kMillisecond);
+BENCHMARK(SameStatementThroughSqlite)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::setlocale(LC_NUMERIC, "C");
+    benchmark::Initialize(&argc, argv);
+    fs::path source = findDatabase(argv[0]);
+    if (source.empty()) {
+        std::printf("db_query_bench: no Database/zem.db in the staged runtime tree (set "
+                    "VERSEHALL_HOME or run tools/data); nothing to measure.\n");
+        return 0;
+    }
+    fs::path folder;
+    if (!makeSandbox(source, folder)) {
+        std::printf("db_query_bench: cannot prepare a temporary copy of %s\n", source.c_str());
+        return 1;
+    }
+    if (qv_SQLLibStart() != 1) {
+        std::printf("db_query_bench: no ODBC environment\n");
+        return 1;
+    }
+    std::u16string connect = platform::fromUtf8("DRIVER=SQLite3;Database=" + g_database.string());
+    g_connection = qv_SQLConnect(nullptr, connect.c_str(), nullptr, 0, 0, 0);
+    int rc = 0;
+    if (!g_connection) {
+        std::printf("db_query_bench: cannot connect: %s\n",
+                    platform::toUtf8(qv_SQLErrorText(1)).c_str());
+        rc = 1;
+    } else {
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        auto module = reporter.times.find("SnapshotThroughTheModule");
+        auto direct = reporter.times.find("SameStatementThroughSqlite");
+        if (module != reporter.times.end() && direct != reporter.times.end() && direct->second > 0)
+            std::printf("ratio (module / SQLite C library): %.2f\n", module->second / direct->second);
+        qv_SQLDisconnect(g_connection);
+    }
+    qv_SQLLibStop();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return rc;
+}
