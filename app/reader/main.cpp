@@ -1,20 +1,54 @@
 // Versehall: the reader's entry point.
+#include "app/reader/cqvsbrowserapp.h"
+#include "common/qvs_common.h"
+#include "db/qvs_db.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 #include <clocale>
+#include <exception>
+
+namespace {
+
+int g_moduleToken;
+
+// An exception escaping an event handler is swallowed: the event counts as not handled.
+class CReaderApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            return theApp.ProcessWndProcException(e.what()) != 0;
+        } catch (...) {
+            return theApp.ProcessWndProcException(nullptr) != 0;
+        }
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    CReaderApplication app(argc, argv);
     // unixODBC converts the drivers' 8-bit text through LC_CTYPE; numbers never follow the locale.
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C");
 
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Versehall"));
-    frame.resize(1000, 700);
-    frame.show();
-    return app.exec();
+    LibMain(&g_moduleToken, 0, 0, nullptr);
+    qv_SQLLibStart();
+
+    theApp.ReadEarlySettings();
+    int rc = 0;
+    if (theApp.InitInstance())
+        app.exec();
+    rc = theApp.ExitInstance();
+
+    qv_SQLLibStop();
+    WEP(0);
+    return rc;
 }

@@ -386,6 +386,10 @@ void stopOnSecondCall(void* user)
 {
     auto* state = static_cast<StopAfterCalls*>(user);
     (++state->calls == 1 ? state->first : state->second) = std::chrono::steady_clock::now();
+    // Outlasting the hook's interval on the first call makes the next row's call due, however
+    // fast the driver hands out the rows.
+    if (state->calls == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
     if (state->calls == 2)
         qv_SQLSetQueryStatus(QUERYSTATUS_STOP);
 }

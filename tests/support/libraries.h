@@ -5,6 +5,7 @@
 namespace testsupport {
 
 void startLibraries();
+void restoreOdbcEnvironment();
 void stopLibraries();
 
 }  // namespace testsupport

@@ -1,0 +1,566 @@
+// The search pane: its controls, the book boxes, the statement of the controls, running a search
+// and the hit list.
+#include "app/reader/cbiblesearchdialog.h"
+
+#include "app/control/cbrowserworkspace.h"
+#include "app/control/cquorvanectrl.h"
+#include "app/control/progress.h"
+#include "app/panes/ctablelist.h"
+#include "app/panes/listviewfuncs.h"
+#include "app/reader/booknames.h"
+#include "app/reader/cqvsbrowserapp.h"
+#include "app/reader/hitlistmask.h"
+#include "app/reader/hitlistmodel.h"
+#include "app/reader/searchstatement.h"
+#include "platform/qtstring.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+
+namespace {
+
+// The columns are measured and inserted by the first search of a run and kept for the run.
+bool s_bHitColumnsBuilt = false;
+bool s_bHitColumnsInserted = false;
+
+// Dialog units of the pane's template in pixels.
+QRect dialogRect(int x, int y, int w, int h)
+{
+    return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
+}
+
+const QString kSampleQuery = QStringLiteral("\"Abraham\"  \"Jesus Christ\"");
+
+}  // namespace
+
+CBibleSearchDialog::CBibleSearchDialog(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BibleSearch"));
+    setAutoFillBackground(true);
+    m_stTitle = new QLabel(this);
+    m_stSubtitle = new QLabel(this);
+    m_editQuery = new QLineEdit(this);
+    m_btnSearch = new QPushButton(this);
+    m_btnGoToChapter = new QPushButton(this);
+    m_stHitCount = new QLabel(this);
+    m_stRange = new QLabel(this);
+    m_rbAnd = new QRadioButton(QStringLiteral("AND"), this);
+    m_rbOr = new QRadioButton(QStringLiteral("OR"), this);
+    m_stFrom = new QLabel(this);
+    m_cbFromBook = new QComboBox(this);
+    m_stTo = new QLabel(this);
+    m_cbToBook = new QComboBox(this);
+    struct Placement {
+        QWidget* widget;
+        int id;
+        QRect rect;
+    } const placements[] = {
+        {m_stTitle, IDC_SEARCH_TITLE, dialogRect(12, 7, 234, 20)},
+        {m_stSubtitle, IDC_SEARCH_SUBTITLE, dialogRect(12, 30, 243, 14)},
+        {m_editQuery, IDC_SEARCH_QUERY, dialogRect(12, 55, 210, 14)},
+        {m_btnSearch, IDC_SEARCH_BUTTON, dialogRect(232, 55, 70, 14)},
+        {m_btnGoToChapter, IDC_SEARCH_GOTO_CHAPTER, dialogRect(232, 114, 70, 14)},
+        {m_stHitCount, IDC_SEARCH_HIT_COUNT, dialogRect(222, 96, 90, 14)},
+        {m_stRange, IDC_SEARCH_RANGE, dialogRect(106, 74, 82, 14)},
+        {m_rbAnd, IDC_SEARCH_AND, dialogRect(12, 75, 40, 10)},
+        {m_rbOr, IDC_SEARCH_OR, dialogRect(55, 75, 40, 10)},
+        {m_stFrom, IDC_SEARCH_FROM_LABEL, dialogRect(12, 94, 33, 14)},
+        {m_cbFromBook, IDC_SEARCH_FROM_BOOK, dialogRect(52, 93, 139, 14)},
+        {m_stTo, IDC_SEARCH_TO_LABEL, dialogRect(12, 114, 33, 14)},
+        {m_cbToBook, IDC_SEARCH_TO_BOOK, dialogRect(52, 113, 139, 14)},
+    };
+    QWidget* previous = nullptr;
+    for (const Placement& p : placements) {
+        p.widget->setGeometry(p.rect);
+        p.widget->setObjectName(QString::number(p.id));
+        if (previous)
+            setTabOrder(previous, p.widget);
+        previous = p.widget;
+    }
+    for (QLabel* label : {m_stTitle, m_stSubtitle, m_stHitCount, m_stRange})
+        label->setAlignment(Qt::AlignCenter);
+    for (QLabel* label : {m_stFrom, m_stTo})
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_btnSearch->setDefault(true);
+    // The radios are marked by their handlers, as the pair is one switch.
+    m_rbAnd->setAutoExclusive(false);
+    m_rbOr->setAutoExclusive(false);
+    connect(m_btnSearch, &QPushButton::clicked, this, &CBibleSearchDialog::OnSearch);
+    connect(m_editQuery, &QLineEdit::returnPressed, this, &CBibleSearchDialog::OnSearch);
+    connect(m_btnGoToChapter, &QPushButton::clicked, this, &CBibleSearchDialog::OnGoToChapter);
+    connect(m_rbAnd, &QRadioButton::clicked, this, &CBibleSearchDialog::OnAndClicked);
+    connect(m_rbOr, &QRadioButton::clicked, this, &CBibleSearchDialog::OnOrClicked);
+    resize(dialogRect(0, 0, 700, 206).size());
+    OnInitDialog();
+}
+
+CBibleSearchDialog::~CBibleSearchDialog()
+{
+    ReleaseResults();
+    ResetColumnWidths();
+    ClearPickedColumns();
+    FreeColumnArrays();
+}
+
+BOOL CBibleSearchDialog::OnInitDialog()
+{
+    m_bAndMode = 1;
+    m_nSearchTranslation = 2;
+    m_rbOr->setChecked(false);
+    m_rbAnd->setChecked(true);
+    FillBookCombo(*m_cbFromBook);
+    FillBookCombo(*m_cbToBook);
+    m_cbFromBook->setCurrentIndex(0);
+    m_cbToBook->setCurrentIndex(booknames::kBookCount - 1);
+
+    m_wndHitList = new CTableList(this);
+    m_wndHitList->setObjectName(QString::number(IDC_HIT_LIST));
+    m_pHitModel = new CHitListModel(m_wndHitList);
+    m_pHitDelegate = new CHitListDelegate(m_wndHitList);
+    m_wndHitList->setModel(m_pHitModel);
+    m_wndHitList->setItemDelegate(m_pHitDelegate);
+    m_wndHitList->setGeometry(10, 218, 90, 0);
+    m_wndHitList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    connect(m_wndHitList, &CTableList::clicked, this, &CBibleSearchDialog::OnHitListClicked);
+    connect(m_wndHitList->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { OnHitColumnWidthChanged(column, width); });
+    connect(m_wndHitList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                const int row = int(m_pHitModel->ItemData(current.row()) & 0x7FFFFFFFu);
+                if (row > 0 && row != m_nSelectedRow)
+                    m_nSelectedRow = row;
+            });
+    connect(m_wndHitList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                if (selected.indexes().isEmpty())
+                    return;
+                const int row =
+                    int(m_pHitModel->ItemData(selected.indexes().constFirst().row()) & 0x7FFFFFFFu);
+                if (row > 0)
+                    m_nSelectedRow = row;
+            });
+
+    ApplyGlobalFonts();
+    m_stTitle->setText(QStringLiteral("Bible Search"));
+    m_stSubtitle->setText(QStringLiteral("Search Zemora Bible Verses"));
+    m_btnSearch->setText(QStringLiteral("Search"));
+    m_btnGoToChapter->setText(QStringLiteral("Go to Chapter"));
+    m_stFrom->setText(QStringLiteral("From:"));
+    m_stTo->setText(QStringLiteral("To:"));
+    m_stRange->setText(QStringLiteral("Range of Search"));
+    m_editQuery->setText(kSampleQuery);
+    return TRUE;
+}
+
+void CBibleSearchDialog::FillBookCombo(QComboBox& combo)
+{
+    for (int book = 1; book <= booknames::kBookCount; ++book)
+        combo.addItem(booknames::BookName(book));
+}
+
+void CBibleSearchDialog::ApplyGlobalFonts()
+{
+    if (!theApp.m_hMainFont)
+        return;
+    if (theApp.m_font11pt) {
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 m_btnSearch, m_btnGoToChapter, m_cbFromBook, m_cbToBook, m_stHitCount, m_stFrom,
+                 m_stTo, m_stSubtitle, m_stRange, m_editQuery})
+            w->setFont(*theApp.m_font11pt);
+    }
+    if (theApp.m_font14ptBold)
+        m_stTitle->setFont(*theApp.m_font14ptBold);
+    if (m_wndHitList && theApp.m_fontMain) {
+        m_wndHitList->setFont(*theApp.m_fontMain);
+        m_pHitDelegate->SetRowHeight(HitRowHeight(theApp.m_hMainFont));
+        m_wndHitList->verticalHeader()->setDefaultSectionSize(m_pHitDelegate->RowHeight());
+        m_wndHitList->horizontalHeader()->viewport()->update();
+    }
+}
+
+void CBibleSearchDialog::OnAndClicked()
+{
+    m_bAndMode = 1;
+    m_rbAnd->setChecked(true);
+    m_rbOr->setChecked(false);
+}
+
+void CBibleSearchDialog::OnOrClicked()
+{
+    m_bAndMode = 0;
+    m_rbOr->setChecked(true);
+    m_rbAnd->setChecked(false);
+}
+
+// ---- The statement ------------------------------------------------------------------------------
+
+QString CBibleSearchDialog::BuildBookRangeClause() const
+{
+    return searchstatement::BookRangeClause(m_cbFromBook->currentIndex(),
+                                            m_cbToBook->currentIndex());
+}
+
+QString CBibleSearchDialog::ExtractQuotedPhrase(const QString& text, QString& phrase)
+{
+    return searchstatement::ExtractQuotedPhrase(text, phrase);
+}
+
+QString CBibleSearchDialog::ExtractWord(const QString& text, QString& word)
+{
+    return searchstatement::ExtractWord(text, word);
+}
+
+QString CBibleSearchDialog::MakeLikeCondition(const QString& term)
+{
+    return searchstatement::MakeLikeCondition(term);
+}
+
+QString CBibleSearchDialog::BuildTermsClause()
+{
+    searchstatement::Terms terms;
+    if (!searchstatement::SplitTerms(m_editQuery->text(), terms))
+        return QString();
+    for (int i = 0; i < kSearchTermCount; ++i)
+        m_astrTerms[i] = terms[size_t(i)];
+    return searchstatement::TermsClause(terms, m_bAndMode);
+}
+
+QString CBibleSearchDialog::BuildSearchQuery()
+{
+    const QString range = BuildBookRangeClause();
+    if (range.isEmpty())
+        return QString();
+    return searchstatement::SearchStatement(range, BuildTermsClause());
+}
+
+// ---- Running a search ---------------------------------------------------------------------------
+
+int32_t CBibleSearchDialog::SearchConnection() const
+{
+    CBrowserWorkspace* workspace = m_pOwner ? m_pOwner->Workspace() : nullptr;
+    if (!workspace)
+        return 0;
+    const int record = m_nSearchTranslation == 1 ? 0 : m_nSearchTranslation == 3 ? 2 : 1;
+    return workspace->m_Workspace[record].userConnection;
+}
+
+void CBibleSearchDialog::OnSearch()
+{
+    // Without a workspace there is no connection and the query is not run.
+    if (m_pOwner && !m_pOwner->Workspace()) {
+        const QString statement = BuildSearchQuery();
+        if (statement.isEmpty())
+            return;
+        RunQueryUnderProtocol(m_pOwner, 0, QString(), nullptr);
+        ReleaseResults();
+        RunMaintenanceWords(statement);
+        return;
+    }
+    SearchOnConnection(SearchConnection());
+}
+
+int CBibleSearchDialog::SearchOnConnection(int32_t connection)
+{
+    const QString statement = BuildSearchQuery();
+    if (statement.isEmpty())
+        return -1;
+    SnapShot* hits = RunQueryUnderProtocol(m_pOwner, connection, statement, nullptr);
+    ReleaseResults();
+    m_pSnapShot = hits;
+    int rows = -1;
+    if (m_pSnapShot) {
+        SetupHitColumns();
+        if (m_pOwner && m_pOwner->SearchDialog() == this) {
+            m_pOwner->RefreshSearchResults();
+        } else {
+            InsertHitListColumns();
+            FillHitList();
+        }
+        rows = qv_SnapShotGetNbRows(m_pSnapShot);
+        SetHitCountText(rows);
+    }
+    RunMaintenanceWords(statement);
+    return rows;
+}
+
+void CBibleSearchDialog::SetHitCountText(int rows)
+{
+    QString text;
+    if (rows == 0)
+        text = QStringLiteral("No hits found");
+    else if (rows == 1)
+        text = QStringLiteral("1 hit found");
+    else
+        text = QString::number(rows) + QStringLiteral(" hits found");
+    m_stHitCount->setText(text);
+    m_stHitCount->repaint();
+}
+
+// ---- The hit list -------------------------------------------------------------------------------
+
+void CBibleSearchDialog::ReleaseResults()
+{
+    m_nHitCount = 0;
+    m_nSelectedRow = 0;
+    // The list lets go of the rows before their snapshot is released.
+    ClearHitList();
+    if (m_pSnapShot) {
+        qv_SnapShotRelease(m_pSnapShot);
+        m_pSnapShot = nullptr;
+    }
+}
+
+void CBibleSearchDialog::SetupHitColumns()
+{
+    if (s_bHitColumnsBuilt && m_pColumnSettings)
+        return;
+    if (!m_pSnapShot)
+        return;
+    const int count = qv_SnapShotGetNbCols(m_pSnapShot);
+    delete[] m_pColumnSettings;
+    m_pColumnSettings = new tagCOLUMN_SETTING[size_t(std::max(count, 0))];
+    m_nColumnCount = std::max(count, 0);
+    s_bHitColumnsBuilt = true;
+    for (int i = 0; i < m_nColumnCount; ++i) {
+        m_pColumnSettings[i].nPickOrder = 0;
+        m_pColumnSettings[i].nListColumn = i + 1;
+        m_pColumnSettings[i].nWidth = 0;
+        // ID and Book are never listed.
+        m_pColumnSettings[i].bListVisible = i >= 2 ? 1 : 0;
+        m_pColumnSettings[i].nRecordColumn = i + 1;
+        m_pColumnSettings[i].bRecordVisible = 1;
+    }
+}
+
+int CBibleSearchDialog::GetVisibleColumnPosition(int n) const
+{
+    if (n < 0 || n >= m_nColumnCount || !m_pColumnSettings)
+        return 0;
+    int seen = 0;
+    for (int i = 0; i < m_nColumnCount; ++i) {
+        if (!m_pColumnSettings[i].bListVisible)
+            continue;
+        if (seen++ == n)
+            return i + 1;
+    }
+    return 0;
+}
+
+int CBibleSearchDialog::GetSnapshotColumn(int listColumn) const
+{
+    if (m_pnSnapshotColumn && listColumn >= 0 && listColumn < m_nColumnCount)
+        return m_pnSnapshotColumn[listColumn];
+    return GetVisibleColumnPosition(listColumn);
+}
+
+void CBibleSearchDialog::ClearHitList()
+{
+    if (m_pHitModel)
+        m_pHitModel->Clear();
+}
+
+void CBibleSearchDialog::ResetColumnWidths()
+{
+    m_nListColumns = 0;
+    std::fill(std::begin(m_anColumnWidth), std::end(m_anColumnWidth), 0);
+}
+
+void CBibleSearchDialog::FreeColumnArrays()
+{
+    m_nColumnCount = 0;
+    delete[] m_pColumnSettings;
+    m_pColumnSettings = nullptr;
+    delete[] m_pnSnapshotColumn;
+    m_pnSnapshotColumn = nullptr;
+}
+
+void CBibleSearchDialog::ClearPickedColumns()
+{
+    for (int i = 0; m_pColumnSettings && i < m_nColumnCount; ++i)
+        m_pColumnSettings[i].nPickOrder = 0;
+}
+
+BOOL CBibleSearchDialog::ToggleHitCheck(int item, BOOL select)
+{
+    if (item < 0 || !m_wndHitList || item >= m_pHitModel->rowCount())
+        return FALSE;
+    m_pHitModel->SetItemData(item, m_pHitModel->ItemData(item) ^ 0x80000000u);
+    if (select)
+        ListViewSelectItem(m_wndHitList, item);
+    return TRUE;
+}
+
+void CBibleSearchDialog::OnHitColumnWidthChanged(int column, int width)
+{
+    if (m_nListColumns == 0 || column < 0 || column >= 256)
+        return;
+    m_anColumnWidth[column] = std::max(width, 0);
+    m_wndHitList->viewport()->update();
+}
+
+std::vector<bool> CBibleSearchDialog::MaskTerms(const QString& text) const
+{
+    searchstatement::Terms terms;
+    for (int i = 0; i < kSearchTermCount; ++i)
+        terms[size_t(i)] = m_astrTerms[i];
+    return hitlist::TermMask(text, terms, m_bIgnoreCase);
+}
+
+int CBibleSearchDialog::ColumnWidth(int listColumn) const
+{
+    if (!m_wndHitList || listColumn < 0 || listColumn >= m_nListColumns)
+        return 0;
+    return m_wndHitList->columnWidth(listColumn);
+}
+
+void CBibleSearchDialog::InsertHitListColumns()
+{
+    if (!m_pSnapShot || !m_wndHitList)
+        return;
+    ClearHitList();
+    if (s_bHitColumnsInserted && m_pnSnapshotColumn)
+        return;
+    delete[] m_pnSnapshotColumn;
+    m_pnSnapshotColumn = new int[size_t(m_nColumnCount)]();
+    std::vector<int> columns;
+    QStringList titles;
+    std::vector<int> widths;
+    const QFontMetrics metrics(m_wndHitList->font());
+    for (int k = 0; k < m_nColumnCount; ++k) {
+        if (!m_pColumnSettings[k].bListVisible)
+            continue;
+        const int listColumn = int(columns.size());
+        const int c = k + 1;
+        m_pnSnapshotColumn[listColumn] = c;
+        const QString title = platform::toQString(qv_SnapShotGetColName(m_pSnapShot, c));
+        int width;
+        if (title == QLatin1String("TextData"))
+            width = 550;
+        else if (m_pColumnSettings[k].nWidth > 0)
+            width = std::min(m_pColumnSettings[k].nWidth, 500);
+        else
+            width = std::clamp(metrics.horizontalAdvance(title) + 14, 98, 500);
+        columns.push_back(c);
+        titles << title;
+        widths.push_back(width);
+    }
+    m_pHitModel->SetColumns(columns, titles);
+    m_nListColumns = std::min(int(columns.size()), 256);
+    for (int L = 0; L < m_nListColumns; ++L) {
+        m_anColumnWidth[L] = widths[size_t(L)];
+        m_wndHitList->setColumnWidth(L, widths[size_t(L)]);
+    }
+    s_bHitColumnsInserted = true;
+}
+
+void CBibleSearchDialog::FillHitList()
+{
+    if (!m_wndHitList)
+        return;
+    const int rows = m_pSnapShot ? qv_SnapShotGetNbRows(m_pSnapShot) : 0;
+    m_nHitCount = rows;
+    m_nSelectedRow = 0;
+    searchstatement::Terms terms;
+    for (int i = 0; i < kSearchTermCount; ++i)
+        terms[size_t(i)] = m_astrTerms[i];
+    m_pHitDelegate->SetTerms(terms, m_bIgnoreCase);
+    if (rows <= 0) {
+        ClearHitList();
+        return;
+    }
+    const bool wait = rows >= 500 && m_pOwner;
+    if (wait)
+        m_pOwner->DoWaitCursor(1);
+    m_pHitModel->SetRows(m_pSnapShot, rows);
+    ListViewSelectItem(m_wndHitList, 0);
+    m_nSelectedRow = int(m_pHitModel->ItemData(0) & 0x7FFFFFFFu);
+    if (wait)
+        m_pOwner->DoWaitCursor(-1);
+}
+
+void CBibleSearchDialog::SetSelectedRow(int row)
+{
+    if (!m_pHitModel)
+        return;
+    for (int listRow = 0; listRow < m_pHitModel->rowCount(); ++listRow) {
+        if (int(m_pHitModel->ItemData(listRow) & 0x7FFFFFFFu) == row) {
+            ListViewSelectItem(m_wndHitList, listRow);
+            m_nSelectedRow = row;
+            return;
+        }
+    }
+}
+
+void CBibleSearchDialog::OnHitListClicked(bool right, QPoint pos)
+{
+    if (!m_wndHitList)
+        return;
+    int item = ListViewItemFromPoint(m_wndHitList, pos.x(), pos.y());
+    if (item < 0)
+        item = ListViewGetFocusedItem(m_wndHitList, nullptr);
+    if (item < 0)
+        return;
+    const QRect rowRect = m_wndHitList->visualRect(m_pHitModel->index(item, 0));
+    if (!right && pos.x() - rowRect.left() < 16 && rowRect.contains(pos)) {
+        ToggleHitCheck(item, FALSE);
+        return;
+    }
+    m_wndHitList->setFocus(Qt::MouseFocusReason);
+    ListViewSelectItem(m_wndHitList, item);
+    m_nSelectedRow = int(m_pHitModel->ItemData(item) & 0x7FFFFFFFu);
+    m_wndHitList->viewport()->update();
+    if (right && m_pOwner)
+        m_pOwner->ShowPopupMenu(3, 0);
+}
+
+QString CBibleSearchDialog::ChapterPageOfHit(const QString& book, const QString& verse)
+{
+    return hitlist::ChapterPageOfHit(book, verse);
+}
+
+void CBibleSearchDialog::OnGoToChapter()
+{
+    if (!m_pSnapShot || m_nSelectedRow <= 0)
+        return;
+    const int verseColumn = qv_SnapShotGetColNumber(m_pSnapShot, u"Verse");
+    const int bookColumn = qv_SnapShotGetColNumber(m_pSnapShot, u"Book");
+    const QString verse =
+        platform::toQString(qv_SnapShotGetItem(m_pSnapShot, m_nSelectedRow, verseColumn));
+    const QString book =
+        platform::toQString(qv_SnapShotGetItem(m_pSnapShot, m_nSelectedRow, bookColumn));
+    const QString page = ChapterPageOfHit(book, verse);
+    if (page.isEmpty())
+        return;
+    if (m_pOwner && m_pOwner->Workspace())
+        m_pOwner->Workspace()->ShowChapterPage(page, m_nSearchTranslation);
+}
+
+BOOL CBibleSearchDialog::HasSelectedHit() const
+{
+    return m_pOwner && m_nSelectedRow > 0 && m_wndHitList &&
+           !m_wndHitList->selectionModel()->selectedRows().isEmpty();
+}
+
+void CBibleSearchDialog::UpdateListColors()
+{
+    if (!m_wndHitList || !m_pOwner)
+        return;
+    m_pHitDelegate->SetColors(m_pOwner->GetPaneBrush().color(),
+                              m_pOwner->GetHighlightBrush().color());
+    QPalette palette = m_wndHitList->palette();
+    palette.setColor(QPalette::Base, m_pOwner->GetPaneBrush().color());
+    m_wndHitList->setPalette(palette);
+    m_wndHitList->viewport()->update();
+}
+
+void CBibleSearchDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_wndHitList)
+        m_wndHitList->setGeometry(10, 218, std::max(width() - 20, 0), std::max(height() - 226, 0));
+}

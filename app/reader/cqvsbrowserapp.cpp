@@ -1,0 +1,283 @@
+// The application object: start-up, the built-in files, the editor's users and the
+// application-level commands.
+#include "app/reader/cqvsbrowserapp.h"
+
+#include "app/control/cquorvanectrl.h"
+#include "app/reader/caboutdlg.h"
+#include "app/reader/cmainframe.h"
+#include "app/reader/cqvsbrowsercview.h"
+#include "app/reader/cqvsbrowserdoc.h"
+#include "app/control/csetfontdialog.h"
+#include "app/res/commandids.h"
+#include "app/res/stringtable.h"
+#include "common/qvs_common.h"
+#include "platform/files.h"
+#include "platform/qtstring.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QSettings>
+#include <QUrl>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+
+CQvsBrowserApp theApp;
+
+// Resources compiled into the program's static library are registered by hand.
+static void InitProgramResources()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Q_INIT_RESOURCE(reader);
+    Q_INIT_RESOURCE(tree_zem);
+}
+
+namespace {
+
+// Writes the named resource of the program to path through a temporary file and a rename, so an
+// interrupted start never leaves half a file; a missing or empty resource writes nothing.
+void ExtractResource(const QString& name, const QString& path)
+{
+    QFile resource(QStringLiteral(":/res/") + name);
+    if (!resource.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = resource.readAll();
+    if (bytes.isEmpty())
+        return;
+    platform::replaceFile(path.toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+// The addresses of commands 600 to 604 when the settings hold none.
+const char* const kDefaultWebPages[] = {
+    "https://versehall.org/",
+    "https://versehall.org/readings/zemora.html",
+    "https://versehall.org/readings/yolathan.html",
+    "https://versehall.org/readings/wuxandi.html",
+    "https://versehall.org/download/yolathan-readings.html",
+};
+
+}  // namespace
+
+CQvsBrowserApp* CQvsBrowserApp::GetApp()
+{
+    return &theApp;
+}
+
+void CQvsBrowserApp::ReadEarlySettings()
+{
+    char16_t buffer[QV_SETTING_TEXT_SIZE] = {};
+    qv_GetBigFont(buffer);
+    m_bSmallFont = platform::toQString(buffer) == QLatin1String("big") ? 0 : 1;
+}
+
+BOOL CQvsBrowserApp::InitInstance()
+{
+    InitProgramResources();
+    const QString program = QString::fromStdString(platform::programFolder());
+    const QString config = program + QStringLiteral("config");
+    QDir().mkpath(config);
+    m_strProfileName = config + QStringLiteral("/dummy.ini");
+
+    m_strProgramFolder = program;
+    m_strYlnFolder = program + QStringLiteral("yln/");
+    m_strZemFolder = program + QStringLiteral("zem/");
+    m_strWxdbFolder = program + QStringLiteral("wxdb/");
+    m_strYlnAudioFolder = program + QStringLiteral("yln/audio/");
+    m_strZemAudioFolder = program + QStringLiteral("zem/audio/");
+    m_strWxdbAudioFolder = program + QStringLiteral("wxdb/audio/");
+    m_strZemViewFile = program + QStringLiteral("config/zem.vdf");
+    m_strBooksFolder = program + QStringLiteral("books/");
+
+    QDir().mkpath(program + QStringLiteral("export"));
+    m_strBlankGifPath = program + QStringLiteral("export/blank.gif");
+    QDir().mkpath(config);
+    m_strRecordPagePath = config + QStringLiteral("/temp_form.htm");
+    m_strBlankPagePath = config + QStringLiteral("/blank.htm");
+
+    ProbeFallbackFace();
+    CreateProgramFonts();
+    ExtractBookTree();
+    m_strConfigFolder = config + QStringLiteral("/");
+
+    // The single-document template: the document, the frame and the view, then the first update.
+    m_pDocument = new CQvsBrowserDoc();
+    m_pMainWnd = new CMainFrame();
+    if (!m_pMainWnd->Create(m_pDocument)) {
+        delete m_pMainWnd;
+        m_pMainWnd = nullptr;
+        delete m_pDocument;
+        m_pDocument = nullptr;
+        return FALSE;
+    }
+    m_pMainWnd->View()->OnInitialUpdate();
+
+    m_pMainWnd->SetMenuBar(m_pMainWnd->BuildThemedMenu());
+    m_pMainWnd->show();
+    m_pMainWnd->raise();
+    MuteNavigationSounds();
+    return TRUE;
+}
+
+void CQvsBrowserApp::MuteNavigationSounds()
+{
+    // The web engine makes no click sounds here and the desktop's sound settings are the user's.
+}
+
+BOOL CQvsBrowserApp::OnIdle(LONG count)
+{
+    CQvsBrowserCView* view = ActiveView();
+    if (view && view->Control().IsPrinting())
+        return FALSE;
+    if (count <= 0) {
+        if (m_pMainWnd && !m_pMainWnd->m_bClosing && view)
+            m_pMainWnd->UpdateToolbarStates();
+        return FALSE;
+    }
+    return FALSE;
+}
+
+int CQvsBrowserApp::ExitInstance()
+{
+    delete m_pMainWnd;
+    m_pMainWnd = nullptr;
+    delete m_pDocument;
+    m_pDocument = nullptr;
+    return 0;
+}
+
+LONG CQvsBrowserApp::ProcessWndProcException(const char*)
+{
+    return 0;
+}
+
+CQvsBrowserCView* CQvsBrowserApp::ActiveView() const
+{
+    return m_pDocument ? m_pDocument->GetFirstView() : nullptr;
+}
+
+int CQvsBrowserApp::LoadResourceString(UINT id, char16_t* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    buffer[0] = 0;
+    QString text;
+    LoadResString(id, text);
+    const int n = std::min<int>(int(text.size()), size - 1);
+    std::memcpy(buffer, text.utf16(), size_t(n) * sizeof(char16_t));
+    buffer[n] = 0;
+    return n;
+}
+
+void CQvsBrowserApp::SetSql92UnicodeFlag(BOOL flag)
+{
+    m_bSql92UnicodeFlag = flag;
+}
+
+void CQvsBrowserApp::AddEditorRef()
+{
+    // The editor is Qt's own text widget: "loading" it only marks it as in use.
+    if (m_nEditorRefs == 0)
+        m_hRichEditModule = 1;
+    m_nEditorRefs = std::max(m_nEditorRefs + 1, 1);
+}
+
+void CQvsBrowserApp::ReleaseEditorRef()
+{
+    m_nEditorRefs = std::max(m_nEditorRefs - 1, 0);
+    if (m_nEditorRefs == 0)
+        m_hRichEditModule = 0;
+}
+
+void CQvsBrowserApp::ExtractClearGif()
+{
+    InitProgramResources();
+    if (!m_strBlankGifPath.isEmpty())
+        ExtractResource(QStringLiteral("CLEARGIF"), m_strBlankGifPath);
+}
+
+void CQvsBrowserApp::ExtractBookTree()
+{
+    InitProgramResources();
+    if (!m_strZemViewFile.isEmpty())
+        ExtractResource(QStringLiteral("TREE_ZEM"), m_strZemViewFile);
+}
+
+BOOL CQvsBrowserApp::AnsiToString(const char* text, QString& out)
+{
+    out.clear();
+    if (!text || !*text)
+        return FALSE;
+    out = QString::fromUtf8(text);
+    return out.isEmpty() ? FALSE : TRUE;
+}
+
+BOOL CQvsBrowserApp::IsAcceptableMp3File(const QString& path)
+{
+    // The mp3 probe comes with the record view; until then only an ID3 tag or a frame sync counts.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FALSE;
+    const QByteArray head = file.read(3);
+    if (head.startsWith("ID3"))
+        return TRUE;
+    return head.size() >= 2 && uchar(head[0]) == 0xFF && (uchar(head[1]) & 0xE0) == 0xE0;
+}
+
+void CQvsBrowserApp::OnAppAbout()
+{
+    CAboutDlg about(m_pMainWnd);
+    about.exec();
+}
+
+void CQvsBrowserApp::OnSetFont()
+{
+    CSetFontDialog dialog(m_pMainWnd);
+    if (dialog.exec() != QDialog::Accepted || dialog.m_bUseSystemFont)
+        return;
+    QString face = dialog.m_strFaceName;
+    if (face.startsWith(u'@'))
+        face.remove(0, 1);
+    if (!RebuildFonts(face, dialog.m_nPointSize))
+        return;
+    if (CQvsBrowserCView* view = ActiveView(); view && view->Control().HasWindow())
+        view->Control().ApplyFonts();
+}
+
+void CQvsBrowserApp::OnFileOpen()
+{
+    if (m_pDocument)
+        m_pDocument->SetCurrentFolder(QString());
+}
+
+QString CQvsBrowserApp::WebPageAddress(UINT id)
+{
+    if (id < ID_WEB_PAGE_1 || id > ID_WEB_PAGE_5)
+        return QString();
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Versehall"),
+                       QStringLiteral("Settings"));
+    const QString key = QStringLiteral("WebPage%1").arg(id - ID_WEB_PAGE_1 + 1);
+    const QString value = settings.value(key).toString().trimmed();
+    return value.isEmpty() ? QString::fromLatin1(kDefaultWebPages[id - ID_WEB_PAGE_1]) : value;
+}
+
+BOOL CQvsBrowserApp::OpenWebPage(UINT id)
+{
+    const QUrl url(WebPageAddress(id), QUrl::StrictMode);
+    // Only web addresses are handed to the desktop: a setting must not start a local program.
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return FALSE;
+    return QDesktopServices::openUrl(url) ? TRUE : FALSE;
+}
+
+int MeasureTextWidth(QWidget* window, const QString& text)
+{
+    if (!window || text.isEmpty())
+        return 0;
+    return QFontMetrics(window->font()).horizontalAdvance(text);
+}

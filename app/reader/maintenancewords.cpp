@@ -1,0 +1,84 @@
+// The maintenance words of the search box: font packing and installation, and the regeneration
+// of every chapter page of the searched translation in UTF-8, Big5 or GB.
+#include "app/reader/cbiblesearchdialog.h"
+
+#include "app/control/cbrowserworkspace.h"
+#include "app/control/cquorvanectrl.h"
+#include "app/control/progress.h"
+#include "app/reader/booknames.h"
+#include "app/reader/chapterpage.h"
+#include "app/reader/searchstatement.h"
+#include "platform/hooks.h"
+#include "platform/qtstring.h"
+
+namespace {
+
+// The rows of one book's snapshot as the page writer takes them.
+std::vector<ChapterPageRow> pageRows(SnapShot* rows)
+{
+    std::vector<ChapterPageRow> out;
+    if (!rows)
+        return out;
+    const int titleColumn = qv_SnapShotGetColNumber(rows, u"BookTitle");
+    const int verseColumn = qv_SnapShotGetColNumber(rows, u"Verse");
+    const int textColumn = qv_SnapShotGetColNumber(rows, u"TextData");
+    const int count = qv_SnapShotGetNbRows(rows);
+    out.reserve(size_t(std::max(count, 0)));
+    for (int row = 1; row <= count; ++row) {
+        out.push_back({platform::toQString(qv_SnapShotGetItem(rows, row, titleColumn)),
+                       platform::toQString(qv_SnapShotGetItem(rows, row, verseColumn)),
+                       platform::toQString(qv_SnapShotGetItem(rows, row, textColumn))});
+    }
+    return out;
+}
+
+}  // namespace
+
+void CBibleSearchDialog::RunMaintenanceWords(const QString& statement)
+{
+    if (statement.contains(QLatin1String("SaveFonts")))
+        PackFonts();
+    if (statement.contains(QLatin1String("InstallFonts"))) {
+        InstallBoldFonts();
+        InstallMediumFonts();
+    }
+    if (!statement.contains(QLatin1String("convert")))
+        return;
+    if (statement.contains(QLatin1String("convert to utf-8")))
+        m_nPageEncoding = kPageUtf8;
+    else if (statement.contains(QLatin1String("convert to big5")))
+        m_nPageEncoding = kPageBig5;
+    else if (statement.contains(QLatin1String("convert to gb")))
+        m_nPageEncoding = kPageGb;
+    else
+        return;
+    CBrowserWorkspace* workspace = m_pOwner ? m_pOwner->Workspace() : nullptr;
+    if (!workspace)
+        return;
+    const int refused = m_nSearchTranslation == 1 ? kPageBig5 : kPageGb;
+    if (m_nPageEncoding == refused)
+        return;
+    const BOOL audio = m_pOwner->IsReadAloud() ? 1 : 0;
+    const QString folder = CBrowserWorkspace::PageFolder(m_nSearchTranslation, audio);
+    const int32_t connection = SearchConnection();
+    for (int book = 1; book <= booknames::kBookCount; ++book)
+        GenerateBookPages(connection, book, folder, m_nSearchTranslation, audio);
+}
+
+BOOL CBibleSearchDialog::GenerateBookPages(int32_t connection, int book, const QString& folder,
+                                           int translation, BOOL audio)
+{
+    bool stopped = false;
+    SnapShot* rows = RunQueryUnderProtocol(m_pOwner, connection,
+                                           searchstatement::BookStatement(book), &stopped);
+    if (!rows)
+        return FALSE;
+    ChapterPageWriter writer(m_nPageEncoding);
+    // Rows of a stopped query are only part of the book: its pages keep their old text.
+    const ChapterPageResult result =
+        writer.WriteChapterPages(pageRows(rows), !stopped, book, folder, translation, audio);
+    qv_SnapShotRelease(rows);
+    if (!result.ok && !result.failedPath.isEmpty())
+        platform::showMessage(platform::u16ptr(result.failedPath), u"CreateFile failed...", 0);
+    return result.ok && !stopped ? TRUE : FALSE;
+}

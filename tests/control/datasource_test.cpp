@@ -1,0 +1,171 @@
+// Registration of the Bible database as a user data source, in the test's own ODBC configuration,
+// and a real query through the registered data source.
+#include "app/control/cquorvanectrl.h"
+#include "app/control/odbcinstaller.h"
+#include "tests/support/sandbox.h"
+
+#include "platform/u16.h"
+
+#include <gtest/gtest.h>
+
+// unixODBC after the common header, and without its own HWND (the common header has one).
+#ifndef _WINDOWS_
+#define _WINDOWS_
+#endif
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kDsn[] = "ZEM Access Bible";
+
+std::string readOdbcIni()
+{
+    std::ifstream in(std::getenv("ODBCINI"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Removes every user data source, so that each case starts from an empty odbc.ini.
+void clearOdbcIni()
+{
+    std::ofstream(std::getenv("ODBCINI"), std::ios::trunc).flush();
+}
+
+// The first column of the first row of a query on a data source; empty with the reason in error.
+std::string queryThroughDsn(const std::string& dsn, const std::string& sql, std::string* error)
+{
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    SQLHSTMT stmt = nullptr;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::string connect = "DSN=" + dsn + ";";
+    std::string value;
+    if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()),
+                                       SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        std::string text = sql;
+        if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(stmt))) {
+            char buf[256] = {};
+            SQLLEN len = 0;
+            if (SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_CHAR, buf, sizeof buf, &len)))
+                value = buf;
+        } else {
+            *error = "query failed";
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        SQLDisconnect(dbc);
+    } else {
+        *error = "cannot connect";
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return value;
+}
+
+// A program folder with Database/zem.db holding one verse, VERSEHALL_HOME pointing at it.
+fs::path programFolderWithDatabase(const std::string& name)
+{
+    fs::path home = testsupport::makeTempDir(name);
+    fs::create_directories(home / "Database");
+    testsupport::sqliteExec(home / "Database" / "zem.db",
+                            "CREATE TABLE Bible (ID INTEGER, Book TEXT, BookTitle TEXT, "
+                            "Verse TEXT, TextData TEXT);\n"
+                            "INSERT INTO Bible VALUES (1, '01', 'Genesis', '1:1', "
+                            "'In the beginning God created the heaven and the earth.');");
+    setenv("VERSEHALL_HOME", home.c_str(), 1);
+    return home;
+}
+
+TEST(BuildDataSourceAttributes, PairsEndedByNulAndTheListByASecondNul)
+{
+    std::u16string list = BuildDataSourceAttributes(
+        {{u"DSN", u"A # B"}, {u"Database", u"/x#y/zem.db"}, {u"FIL", u"MS Access"}});
+    EXPECT_EQ(list, std::u16string(u"DSN=A # B\0Database=/x#y/zem.db\0FIL=MS Access\0\0", 46));
+    EXPECT_EQ(BuildDataSourceAttributes({}), std::u16string(1, u'\0'));
+}
+
+TEST(AddUserDataSource, RefusesAListWithoutADataSourceName)
+{
+    clearOdbcIni();
+    EXPECT_FALSE(AddUserDataSource(u"SQLite3", {}));
+    EXPECT_FALSE(AddUserDataSource(u"SQLite3", {{u"Database", u"/tmp/x.db"}}));
+    EXPECT_FALSE(AddUserDataSource(u"SQLite3", {{u"DSN", u""}}));
+    EXPECT_EQ(readOdbcIni().find('['), std::string::npos);
+}
+
+TEST(RegisterBibleDataSource, RegistersTheDatabaseBesideTheProgram)
+{
+    struct Case {
+        const char* name;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"plain folder", "program"},
+        {"folder with # in its name", "prog#ram # 2"},
+        {"folder with non-ASCII text", "Bibel-\xC3\x9C" "bersetzung"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearOdbcIni();
+        fs::path home = programFolderWithDatabase(c.folder);
+        CQuorvaneCtrl ctrl;
+        ctrl.RegisterBibleDataSource();
+
+        const std::string ini = readOdbcIni();
+        EXPECT_NE(ini.find(std::string("[") + kDsn + "]"), std::string::npos) << ini;
+        EXPECT_NE(ini.find((home / "Database" / "zem.db").string()), std::string::npos) << ini;
+        std::string error;
+        EXPECT_EQ(queryThroughDsn(kDsn, "SELECT BookTitle FROM Bible WHERE ID = 1", &error),
+                  "Genesis")
+            << error << "\n" << ini;
+    }
+}
+
+TEST(RegisterBibleDataSource, RegistersAgainOverAnOlderEntry)
+{
+    clearOdbcIni();
+    testsupport::registerSqliteDsn(kDsn, "/nonexistent/old.db");
+    fs::path home = programFolderWithDatabase("again");
+    CQuorvaneCtrl ctrl;
+    ctrl.RegisterBibleDataSource();
+    const std::string ini = readOdbcIni();
+    EXPECT_EQ(ini.find("/nonexistent/old.db"), std::string::npos) << ini;
+    std::string error;
+    EXPECT_EQ(queryThroughDsn(kDsn, "SELECT COUNT(*) FROM Bible", &error), "1") << error;
+}
+
+TEST(RegisterBibleDataSource, NothingWithoutTheDatabaseFile)
+{
+    clearOdbcIni();
+    fs::path home = testsupport::makeTempDir("nodb");
+    fs::create_directories(home / "Database");
+    std::ofstream(home / "Database" / "zem.mdb").put('x');  // only the Access file's name
+    setenv("VERSEHALL_HOME", home.c_str(), 1);
+    CQuorvaneCtrl ctrl;
+    ctrl.RegisterBibleDataSource();
+    EXPECT_EQ(readOdbcIni().find(kDsn), std::string::npos);
+
+    fs::create_directories(home / "Database" / "zem.db");  // a folder of that name is no file
+    ctrl.RegisterBibleDataSource();
+    EXPECT_EQ(readOdbcIni().find(kDsn), std::string::npos);
+}
+
+TEST(RunOdbcAdministrator, FailsWithoutAFrontEnd)
+{
+    CQuorvaneCtrl ctrl;
+    EXPECT_EQ(ctrl.RunOdbcAdministrator(), FALSE);
+}
+
+}  // namespace

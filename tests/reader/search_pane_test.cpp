@@ -1,0 +1,201 @@
+// The search pane inside the running control, offscreen: a search of the New Testament with its
+// hits drawn, Go to Chapter, a long query stopped from its progress dialog, and the settings
+// saved when the control's window goes and read at the next start.
+#include "app/control/cbrowserworkspace.h"
+#include "app/control/cquorvanectrl.h"
+#include "app/control/progressdialogs.h"
+#include "app/panes/ctablelist.h"
+#include "app/reader/cbiblesearchdialog.h"
+#include "app/reader/cqvsbrowserapp.h"
+#include "app/reader/hitlistmodel.h"
+#include "platform/qtstring.h"
+#include "tests/reader/qstring_print.h"
+#include "tests/reader/search_fixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using searchtest::AllVerses;
+using searchtest::LikeContains;
+
+QString settingText(BOOL (*getter)(char16_t*))
+{
+    char16_t buffer[QV_SETTING_TEXT_SIZE] = {};
+    return getter(buffer) ? platform::toQString(buffer) : QStringLiteral("<unset>");
+}
+
+class SearchPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString program = QString::fromStdString(searchtest::RuntimeTree().string()) + "/";
+        theApp.m_strProgramFolder = program;
+        theApp.m_strZemFolder = program + QStringLiteral("zem/");
+        theApp.m_strZemAudioFolder = program + QStringLiteral("zem/audio/");
+        theApp.m_strZemViewFile = program + QStringLiteral("config/zem.vdf");
+        theApp.ExtractBookTree();
+        top.resize(1000, 700);
+        ASSERT_TRUE(ctrl.Create(&top, 610));
+        ctrl.setGeometry(0, 0, 1000, 700);
+        ws = ctrl.Workspace();
+        ASSERT_NE(ws, nullptr);
+        ws->OpenDefaultView();
+        pane = ctrl.SearchDialog();
+        ASSERT_NE(pane, nullptr);
+        RollupShow(ctrl.SearchRollup(), TRUE);
+    }
+    void TearDown() override
+    {
+        if (ctrl.HasWindow())
+            ctrl.DestroyWindow();
+        // The window ended ODBC for the process; the next case starts the module again.
+        qv_SQLLibStart();
+    }
+
+    QWidget top;
+    CQuorvaneCtrl ctrl;
+    CBrowserWorkspace* ws = nullptr;
+    CBibleSearchDialog* pane = nullptr;
+};
+
+TEST_F(SearchPaneTest, FaithAndLoveInTheNewTestament)
+{
+    std::vector<const searchtest::Verse*> expected;
+    for (const auto& v : AllVerses())
+        if (v.book >= 40 && LikeContains(v.text, "faith") && LikeContains(v.text, "love"))
+            expected.push_back(&v);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_NE(ws->m_Workspace[1].userConnection, 0) << "ZEM Access Bible is connected";
+
+    pane->QueryEdit()->setText(QStringLiteral("faith love"));
+    pane->OnAndClicked();
+    pane->FromBookCombo()->setCurrentIndex(39);
+    pane->ToBookCombo()->setCurrentIndex(65);
+    pane->OnSearch();
+    ASSERT_EQ(pane->HitCount(), int(expected.size()));
+    EXPECT_EQ(pane->HitCountLabel()->text(), QString::number(expected.size()) + " hits found");
+    ASSERT_EQ(pane->HitModel()->columnCount(), 3);
+    EXPECT_EQ(pane->HitModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("TextData"));
+    EXPECT_EQ(pane->HitModel()->index(0, 0).data().toString(), expected[0]->title);
+    EXPECT_EQ(pane->HitModel()->index(0, 1).data().toString(), expected[0]->verse);
+    EXPECT_EQ(pane->HitModel()->index(0, 2).data().toString(), expected[0]->text);
+    EXPECT_EQ(pane->HitList()->columnWidth(2), 550);
+    EXPECT_FALSE(ctrl.IsProgressRunning());
+
+    // The terms are drawn in red, the rest in black.
+    pane->resize(1000, 600);
+    QCoreApplication::processEvents();
+    const QImage shot = pane->HitList()->viewport()->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_GT(red, 50);
+    const QString build = QCoreApplication::applicationDirPath() + "/../search_pane.png";
+    EXPECT_TRUE(pane->grab().save(build));
+
+    // Go to Chapter opens the chapter of the current hit.
+    const searchtest::Verse& second = *expected[std::min<size_t>(1, expected.size() - 1)];
+    pane->SetSelectedRow(std::min(2, pane->HitCount()));
+    pane->OnGoToChapter();
+    const QString chapter = second.verse.section(':', 0, 0);
+    EXPECT_EQ(ws->m_strCurrentPage, QStringLiteral("B%1C%2.htm")
+                                        .arg(second.book, 2, 10, QLatin1Char('0'))
+                                        .arg(chapter.toInt(), 3, 10, QLatin1Char('0')));
+}
+
+TEST_F(SearchPaneTest, StopInTheProgressDialogEndsTheFetch)
+{
+    int full = 0;
+    for (const auto& v : AllVerses())
+        full += LikeContains(v.text, "the");
+    ASSERT_GT(full, 20000);
+    bool clicked = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CQueryProgressDialog*>(ctrl.ProgressDialog())) {
+            if (!clicked) {
+                clicked = true;
+                dialog->StopButton()->click();
+            }
+        }
+    });
+    stopper.start(5);
+    // The control's own progress, on a connection of the test: the fetch is long enough to stop.
+    pane->QueryEdit()->setText(QStringLiteral("the"));
+    pane->SearchOnConnection(searchtest::Connection());
+    stopper.stop();
+    EXPECT_TRUE(clicked) << "the dialog showed once more than 2500 rows had come";
+    EXPECT_GT(pane->HitCount(), 2500);
+    EXPECT_LT(pane->HitCount(), full);
+    EXPECT_EQ(ctrl.ProgressDialog(), nullptr);
+    EXPECT_EQ(qv_SQLGetQueryStatus(), QUERYSTATUS_IDLE);
+    EXPECT_EQ(qv_SQLGetRowFetched(), -1);
+
+    // The next search runs to its end.
+    pane->SearchOnConnection(searchtest::Connection());
+    EXPECT_EQ(pane->HitCount(), full);
+}
+
+// Puts the settings back as they were, for the tests that start the program after this one.
+struct SettingsKeeper {
+    struct Value {
+        BOOL (*get)(char16_t*);
+        BOOL (*set)(const char16_t*);
+        QString text;
+    };
+    std::vector<Value> values{{qv_GetColorName, qv_SetColorName, {}},
+                              {qv_GetLanguage, qv_SetLanguage, {}},
+                              {qv_GetTreeViewPaneStatus, qv_SetTreeViewPaneStatus, {}},
+                              {qv_GetCurrentURL, qv_SetCurrentURL, {}},
+                              {qv_GetAudioState, qv_SetAudioState, {}},
+                              {qv_GetIndex2, qv_SetIndex2, {}},
+                              {qv_GetBigFont, qv_SetBigFont, {}}};
+    SettingsKeeper()
+    {
+        for (Value& v : values)
+            v.text = settingText(v.get);
+    }
+    ~SettingsKeeper()
+    {
+        for (const Value& v : values)
+            v.set(v.text == QStringLiteral("<unset>") ? u"" : platform::u16ptr(v.text));
+    }
+};
+
+TEST_F(SearchPaneTest, SettingsSavedAtCloseAreReadAtTheNextStart)
+{
+    SettingsKeeper keep;
+    ws->ShowChapterPage(QStringLiteral("B19C023.htm"), 2);
+    ctrl.ToggleTreePane();
+    ctrl.ToggleReadAloud();
+    theApp.m_strColorName.clear();
+    theApp.m_bIndex2 = 1;
+    theApp.m_bSmallFont = 0;
+    ASSERT_FALSE(ctrl.IsTreePaneShown());
+    ASSERT_FALSE(ctrl.IsReadAloud());
+    ctrl.DestroyWindow();
+
+    EXPECT_EQ(settingText(qv_GetColorName), QStringLiteral("  "));
+    EXPECT_EQ(settingText(qv_GetLanguage), QStringLiteral("zem"));
+    EXPECT_EQ(settingText(qv_GetIndex2), QStringLiteral("on"));
+    EXPECT_EQ(settingText(qv_GetBigFont), QStringLiteral("big"));
+    CQuorvaneCtrl next;
+    EXPECT_FALSE(next.IsTreePaneShown());
+    EXPECT_FALSE(next.IsReadAloud());
+    EXPECT_EQ(next.CurrentPage(), QStringLiteral("B19C023.htm"));
+
+    theApp.m_bSmallFont = 1;
+    theApp.m_bIndex2 = 0;
+}
+
+}  // namespace
