@@ -8,6 +8,7 @@
 #include "db/qvs_db.h"
 
 #include "platform/u16.h"
+#include "bench/stagedtree.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -31,42 +32,6 @@ const char kStatement[] =
 
 fs::path g_database;
 int32_t g_connection = 0;
-
-fs::path findDatabase(const char* argv0)
-{
-    if (const char* home = std::getenv("VERSEHALL_HOME")) {
-        fs::path candidate = fs::path(home) / "Database" / "zem.db";
-        if (fs::exists(candidate))
-            return candidate;
-    }
-    std::error_code ec;
-    fs::path self = fs::canonical(fs::path(argv0), ec);
-    if (!ec) {
-        fs::path candidate = self.parent_path().parent_path() / "versehall" / "Database" / "zem.db";
-        if (fs::exists(candidate))
-            return candidate;
-    }
-    return {};
-}
-
-// A private folder with its own ODBC configuration naming the SQLite3 driver, and a copy of the
-// database; the user's ODBC files are never read.
-bool makeSandbox(const fs::path& source, fs::path& folder)
-{
-    char pattern[] = "/tmp/versehall-bench-XXXXXX";
-    if (!mkdtemp(pattern))
-        return false;
-    folder = pattern;
-    std::ofstream(folder / "odbcinst.ini")
-        << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
-    std::ofstream(folder / "odbc.ini").flush();
-    setenv("ODBCSYSINI", folder.c_str(), 1);
-    setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1);
-    g_database = folder / "zem.db";
-    std::error_code ec;
-    fs::copy_file(source, g_database, ec);
-    return !ec;
-}
 
 void SnapshotThroughTheModule(benchmark::State& state)
 {
@@ -140,14 +105,14 @@ int main(int argc, char** argv)
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C");
     benchmark::Initialize(&argc, argv);
-    fs::path source = findDatabase(argv[0]);
+    fs::path source = benchtree::findDatabase(argv[0]);
     if (source.empty()) {
         std::printf("db_query_bench: no Database/zem.db in the staged runtime tree (set "
                     "VERSEHALL_HOME or run tools/data); nothing to measure.\n");
         return 0;
     }
     fs::path folder;
-    if (!makeSandbox(source, folder)) {
+    if (!benchtree::makeSandbox(source, folder, g_database)) {
         std::printf("db_query_bench: cannot prepare a temporary copy of %s\n", source.c_str());
         return 1;
     }

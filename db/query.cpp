@@ -162,29 +162,6 @@ int32_t dropQuery(SQLThreadContext* context, SQLConnection* record)
     return result;
 }
 
-SnapShot* buildTablesSnapshot(int32_t connection)
-{
-    qv_SQLDropQuery(connection);
-    auto [context, record, code] = statementCall(connection);
-    if (!record)
-        return nullptr;
-    if (newStatement(context, record, u"", {-1, -1}) != 0)
-        return nullptr;
-    qv_Free(record->statementText);
-    record->statementText = nullptr;
-    if (SQLTablesW(record->statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0) !=
-        SQL_SUCCESS) {
-        collectErrors(context->environment, record->handle, record->statement);
-        return nullptr;
-    }
-    context->asynchronous = 0;
-    SQLSMALLINT columns = 0;
-    SQLNumResultCols(record->statement, &columns);
-    record->columnCount = columns;
-    fetchRows(context, record, 0, 0, 0);
-    return qv_SnapShotGet(connection);
-}
-
 }  // namespace qvdb
 
 using namespace qvdb;
@@ -255,7 +232,7 @@ SnapShot* qv_SnapShotBuildFromQuery(int32_t connection, const char16_t* sql, int
         return nullptr;
     SnapShot* snapshot = nullptr;
     if (isTablesCatalogueStatement(sql))
-        snapshot = buildTablesSnapshot(connection);
+        snapshot = qv_SysSnapShotBuild(connection, 1, nullptr, nullptr);
     else if (qv_SQLQueryLimitRows(connection, sql, limit, growth, block) > 0)
         snapshot = qv_SnapShotGet(connection);
     // The statement goes in every case; a failure's diagnostics stay on the error list.

@@ -17,7 +17,4 @@ int32_t fetchRows(SQLThreadContext* context, SQLConnection* record, int32_t limi
 // touching the thread's error list. 0, or -6 when closing the statement failed.
 int32_t dropQuery(SQLThreadContext* context, SQLConnection* record);
 
-// The catalogue of the connection's tables as a snapshot the caller owns; NULL on failure.
-SnapShot* buildTablesSnapshot(int32_t connection);
-
 }  // namespace qvdb
