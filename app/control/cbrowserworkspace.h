@@ -94,6 +94,9 @@ public:
     void ApplyDriverSettings(const QString& driverDescription);
     // Rebuilds the tree's image lists and stores the level-image base.
     void RebuildTreeImages();
+    // Gives entry and every descendant its tree image index (Reserved1) from its Icon: the index
+    // of the icon appended to the control's large list, -1 when it has no icon that loads.
+    void AssignEntryImages(tagDEF_ENTRY* entry);
 
     // ---- Workspace trees ------------------------------------------------------------------------
     // Opens or re-counts the view held in rec; TRUE when its open count is above 0 afterwards.

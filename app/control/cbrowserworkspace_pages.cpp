@@ -4,13 +4,13 @@
 
 #include "app/control/cquorvanectrl.h"
 #include "app/control/cworkspacetreectrl.h"
+#include "app/control/entryicon.h"
 #include "app/panes/chtmlpane.h"
 #include "app/panes/ctablepane.h"
 #include "app/panes/ctabletabwnd.h"
 #include "app/reader/cqvsbrowserapp.h"
 #include "vdf/qvs_vdf.h"
 
-#include <QFileInfo>
 #include <QIcon>
 
 namespace {
@@ -20,31 +20,6 @@ QString WithSlash(QString folder)
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
-}
-
-// The icon of an entry's Icon text: the file itself, else the part from "Icons\" on under the
-// program folder. A null icon when neither loads.
-QIcon LoadEntryIcon(const QString& iconText)
-{
-    const QString text = iconText.trimmed();
-    if (text.isEmpty())
-        return QIcon();
-    const QString path = QString(text).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QFileInfo(path).isFile()) {
-        QIcon icon(path);
-        if (!icon.availableSizes().isEmpty())
-            return icon;
-    }
-    const qsizetype at = path.indexOf(QLatin1String("Icons/"));
-    if (at > 0) {
-        const QString local = WithSlash(theApp.m_strProgramFolder) + path.mid(at);
-        if (QFileInfo(local).isFile()) {
-            QIcon icon(local);
-            if (!icon.availableSizes().isEmpty())
-                return icon;
-        }
-    }
-    return QIcon();
 }
 
 tagDEF_ENTRY* FirstChildEntry(tagDEF_ENTRY* entry)
@@ -143,6 +118,14 @@ BOOL CBrowserWorkspace::OnNodeSelected(HTREEITEM item)
     if (pane) {
         pane->CloseTable();
         pane->FreeColumnArrays();
+    }
+    if (m_pCtrl) {
+        // An entry without its own icon shows the plain image of its level.
+        int image = entry->Reserved1;
+        if (image < 0)
+            image = TreeViewLevelToImageIndex(qvw_GetLevel(&m_Workspace[0], node), FALSE, 12,
+                                              m_Workspace[0].levelImageBase);
+        m_pCtrl->SetCaptionIcon(image);
     }
     if (tabs)
         tabs->ResetImageList();

@@ -215,8 +215,10 @@ void* CBrowserWorkspace::BuildRootNode(Workspace* rec, char16_t quote, const cha
             display->userData = node;
         node->displayItem = display;
     } else {
+        // The root shows its own icon or, like every other item, the image of its level: a fixed
+        // image 0 would be another entry's icon once entry icons start the list.
         node->displayItem = TreeViewInitRoot(tree, reinterpret_cast<LPARAM>(node),
-                                             itemText(tree, nullptr), 0,
+                                             itemText(tree, nullptr), rec->rootEntry->Reserved1,
                                              node->containerId == -1 ? 0 : 0x2000);
     }
     qvw_UnlockTreeView(rec);

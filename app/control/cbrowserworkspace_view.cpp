@@ -4,6 +4,8 @@
 
 #include "app/control/cquorvanectrl.h"
 #include "app/control/cworkspacetreectrl.h"
+#include "app/control/entryicon.h"
+#include "vdf/qvs_vdf.h"
 #include "platform/qtstring.h"
 
 HTREEITEM CBrowserWorkspace::GetSelectedItem()
@@ -45,8 +47,42 @@ BOOL CBrowserWorkspace::RefreshNode(HTREEITEM item)
 
 void CBrowserWorkspace::RebuildTreeImages()
 {
-    // The tree shows the level images only: they start the list, so their base is 0.
-    m_Workspace[0].levelImageBase = 0;
+    if (!m_pCtrl) {
+        m_Workspace[0].levelImageBase = 0;
+        return;
+    }
+    // The old lists are forgotten, not destroyed, until the tree points to the new ones.
+    const ImageListHandle oldSmall = m_pCtrl->m_imlSmall.GetHandle();
+    const ImageListHandle oldLarge = m_pCtrl->m_imlLarge.GetHandle();
+    m_pCtrl->m_imlSmall.Reset();
+    m_pCtrl->m_imlLarge.Reset();
+    m_pCtrl->CreateNodeImageLists(24);
+    AssignEntryImages(m_Workspace[0].rootEntry);
+    m_Workspace[0].levelImageBase = m_pCtrl->LoadNodeImages();
+    m_pCtrl->SetLargeIcons(m_pCtrl->IsLargeIcons());
+    for (const ImageListHandle& old : {oldSmall, oldLarge})
+        if (old)
+            old->images.clear();
+}
+
+void CBrowserWorkspace::AssignEntryImages(tagDEF_ENTRY* entry)
+{
+    if (!entry || !m_pCtrl)
+        return;
+    int image = -1;
+    const QIcon icon = LoadEntryIcon(CViewDefinition::GetEntryProp_Icon(entry));
+    if (!icon.isNull()) {
+        const int large = m_pCtrl->m_imlLarge.AddIcon(icon.pixmap(m_pCtrl->m_imlLarge.Width(),
+                                                                  m_pCtrl->m_imlLarge.Height()));
+        if (large >= 0) {
+            m_pCtrl->m_imlSmall.AddIcon(icon.pixmap(m_pCtrl->m_imlSmall.Width(), m_pCtrl->m_imlSmall.Height()));
+            image = large;
+        }
+    }
+    entry->Reserved1 = image;
+    for (auto* child = static_cast<tagDEF_ENTRY*>(entry->firstChild); child;
+         child = static_cast<tagDEF_ENTRY*>(child->next))
+        AssignEntryImages(child);
 }
 
 int32_t CBrowserWorkspace::CloseView(BOOL disconnect)

@@ -353,6 +353,23 @@ public:
     void EndTreePrint() {}
     // ---- end pages-themes ----
 
+    // ---- tree-images: the tree's image lists ----
+    // m_imlExtra anew with the two extra images; TRUE when it exists.
+    BOOL CreateExtraImageList();
+    // m_imlStateSmall and m_imlStateLarge anew with their four state marks; TRUE when both exist.
+    BOOL CreateStateImageLists();
+    // m_imlSmall and m_imlLarge anew and empty; TRUE when both exist.
+    BOOL CreateNodeImageLists(int initial);
+    // Appends the 24 level images (12 levels, plain and selected) to m_imlSmall and m_imlLarge;
+    // the first new index of the large list, -1 on failure.
+    int LoadNodeImages();
+    // Shows image index of m_imlLarge (-1: none) in the tree caption's image area.
+    void SetCaptionIcon(int index);
+    // The images the tree shows now (copies of the attached lists).
+    const qvs_image_list& TreeNormalImages() const { return m_treeNormalImages; }
+    const qvs_image_list& TreeStateImages() const { return m_treeStateImages; }
+    // ---- end tree-images ----
+
     // ---- search: search pane and progress ----
     // Starts the watcher of a query (of a tree expansion), ending any earlier one first.
     void StartQueryProgress();
@@ -415,6 +432,11 @@ private:
     BOOL m_bPrinting = 0;
     HTREEITEM m_hPrintItem = nullptr;
     BOOL m_bLargeIcons = 0;
+    // ---- tree-images: the lists the tree points to ----
+    void AttachTreeImages(const CImageListEx& normal, const CImageListEx& state);
+    qvs_image_list m_treeNormalImages;
+    qvs_image_list m_treeStateImages;
+    // ---- end tree-images ----
     BOOL m_bShowNodeNames = 0;
     BOOL m_bTreeImageArea = 1;
     BOOL m_bTreePaneShown = 1;

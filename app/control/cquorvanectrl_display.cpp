@@ -85,18 +85,6 @@ int CQuorvaneCtrl::MeasureTreeItemHeight()
     return std::max(height, 0);
 }
 
-BOOL CQuorvaneCtrl::SetLargeIcons(BOOL large)
-{
-    if (!m_wndTree)
-        return FALSE;
-    m_bLargeIcons = large;
-    const int nominal = large ? 32 : 16;
-    m_wndTree->setIconSize(QSize(nominal, nominal));
-    if (!large)
-        m_wndTree->setIndentation(17);
-    return TRUE;
-}
-
 BOOL CQuorvaneCtrl::SetShowNodeNames(BOOL show)
 {
     if (!m_wndTree)

@@ -183,6 +183,9 @@ void CQuorvaneCtrl::DrawPanes(QPainter* dc, const RECT& c)
         DrawCaptionGradient(dc, back);
         DrawSlotCaptions(dc, textRectOf(caption, PaneSlotLeft), PaneSlotLeft);
     }
+    RECT treeImage;
+    if (GetPaneSlot(PaneKindTree) && GetTreeImageRect(c, treeImage, TRUE))
+        m_imlLarge.DrawCurrent(dc, &treeImage, -1);
     for (uint32_t slot : {PaneSlotSecond, PaneSlotBottom}) {
         if (GetCaptionRect(c, &caption, slot)) {
             RECT text = textRectOf(caption, slot);

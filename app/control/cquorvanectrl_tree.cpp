@@ -158,13 +158,6 @@ void CQuorvaneCtrl::ExpandBranch(HTREEITEM item)
     }
 }
 
-void CQuorvaneCtrl::InitTreeImages()
-{
-    if (m_pWorkspace)
-        m_pWorkspace->m_Workspace[0].levelImageBase = 0;
-    m_hViewRootItem = nullptr;
-}
-
 BOOL CQuorvaneCtrl::OnTreeNotify(platform::WPARAM, platform::NMHDR* header,
                                  platform::LRESULT* result)
 {

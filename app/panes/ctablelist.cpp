@@ -4,14 +4,10 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
-CTableList::CTableList(QWidget* parent) : QTableView(parent)
+CTableList::CTableList(QWidget* parent) : CListViewEx(parent)
 {
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setWordWrap(true);
-    setShowGrid(false);
-    verticalHeader()->hide();
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);

@@ -2,9 +2,9 @@
 // themselves; the owner selects. Starting to drag a column divider gives the list the focus.
 #pragma once
 
-#include <QTableView>
+#include "app/panes/clistviewex.h"
 
-class CTableList : public QTableView {
+class CTableList : public CListViewEx {
     Q_OBJECT
 
 public:
