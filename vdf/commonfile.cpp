@@ -53,6 +53,19 @@ bool writeAll(int fd, const unsigned char* data, size_t length)
     return true;
 }
 
+// Renames a finished temporary file over the target, giving it the target's permissions (a new
+// target gets 0644); on failure the temporary file is removed and the target stays as it was.
+bool renameOver(const std::string& temp, const std::string& target)
+{
+    struct stat st;
+    ::chmod(temp.c_str(), ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool isMagic(const char magic[4], const char* name)
 {
     return std::memcmp(magic, name, 4) == 0;
@@ -276,15 +289,7 @@ int CQvsCommonFile::SaveFile(const char16_t* path)
         ::unlink(temp.c_str());
         return 0;
     }
-    std::string file = pathOf(target);
-    struct stat st;
-    if (::stat(file.c_str(), &st) == 0)
-        ::chmod(temp.c_str(), st.st_mode & 07777);
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return 0;
-    }
-    return 1;
+    return renameOver(temp, pathOf(target)) ? 1 : 0;
 }
 
 namespace vdf {
@@ -302,18 +307,11 @@ int packOver(const QString& plain, const QString& target)
     CQvsCommonFile file;
     file.SetVDF_FileType();
     std::string from = pathOf(plain);
-    std::string to = pathOf(target);
     if (!file.SaveFile(platform::u16ptr(plain))) {
         ::unlink(from.c_str());
         return 0;
     }
-    struct stat st;
-    ::chmod(from.c_str(), ::stat(to.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        ::unlink(from.c_str());
-        return 0;
-    }
-    return 1;
+    return renameOver(from, pathOf(target)) ? 1 : 0;
 }
 
 }  // namespace vdf
