@@ -25,13 +25,21 @@ constexpr const char* kPostgresBin = "/usr/lib/postgresql/15/bin";
 
 fs::path createSandbox()
 {
-    char tmpl[] = "/tmp/versehall-test-XXXXXX";
-    char* dir = mkdtemp(tmpl);
+    // A death test's child process runs this main again and ends without cleaning up: its
+    // sandbox goes inside the parent's, which the parent removes.
+    std::string pattern = "/tmp/versehall-test-XXXXXX";
+    if (const char* parent = std::getenv("VERSEHALL_TEST_SANDBOX"); parent && fs::is_directory(parent))
+        pattern = std::string(parent) + "/child-XXXXXX";
+    std::vector<char> tmpl(pattern.begin(), pattern.end());
+    tmpl.push_back('\0');
+    char* dir = mkdtemp(tmpl.data());
     if (!dir) {
         std::perror("mkdtemp");
         std::exit(2);
     }
     fs::path root(dir);
+    if (!std::getenv("VERSEHALL_TEST_SANDBOX"))
+        setenv("VERSEHALL_TEST_SANDBOX", root.c_str(), 1);
     fs::create_directories(root / "config");
     fs::create_directories(root / "odbc");
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
