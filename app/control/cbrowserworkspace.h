@@ -161,6 +161,17 @@ public:
     QString m_strCurrentPage;
     // ---- end pages-themes ----
 
+    // ---- usersql: user-defined SQL and node commands ----
+    // Runs the item's own user-defined SQL (flag exactly "ON", text not empty) into the table
+    // pane's snapshot. FALSE for an item that is not valid or has no node or entry; else TRUE,
+    // whether or not a query ran. A failing statement shows the data source's message.
+    BOOL RunUserDefinedSql(HTREEITEM item);
+    // Runs the SELECT that the database module generates from child, with the key values of the
+    // item's row nodes filled in as literals, into the table pane's snapshot. FALSE for an item
+    // that is not valid, has no node or entry, or without child (tab 0 is then cleared); else TRUE.
+    BOOL RunNodeCommand(HTREEITEM item, tagDEF_ENTRY* child);
+    // ---- end usersql ----
+
     // Members, in order.
     BOOL m_bRowBrowserOpen;
     BOOL m_bViewOpen;

@@ -210,13 +210,6 @@ BOOL CBrowserWorkspace::CloseConnection()
     return TRUE;
 }
 
-BOOL CBrowserWorkspace::ChooseDataSource(QString& driverDescription)
-{
-    // The program has no data-source chooser: nothing is chosen.
-    (void)driverDescription;
-    return FALSE;
-}
-
 int32_t CBrowserWorkspace::OpenUserConnection(int32_t extra)
 {
     Workspace* first = &m_Workspace[0];
@@ -245,12 +238,6 @@ int32_t CBrowserWorkspace::OpenUserConnection(int32_t extra)
         return 0;
     }
     return first->userConnection;
-}
-
-BOOL CBrowserWorkspace::RenameView(int)
-{
-    // The view chooser dialog does not exist in this program: no new name is entered.
-    return FALSE;
 }
 
 QString CBrowserWorkspace::GetSchemaList(int32_t connection, uint16_t kind)

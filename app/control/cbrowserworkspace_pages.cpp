@@ -140,8 +140,14 @@ BOOL CBrowserWorkspace::OnNodeSelected(HTREEITEM item)
     if (pane && (remembered >= 2 || (url.isEmpty() && remembered == 1) || !hasHtml) &&
         pane->m_bHtmlViewShown)
         pane->ShowSubPane(CTablePane::SubRowList);
-    if (!url.isEmpty() && hasHtml)
+    if (!url.isEmpty() && hasHtml) {
         count = 1;
+        // ---- usersql: the page's tab exists before the tabs after it ----
+        // The tab window appends only at its end: without tab 0 every later label would be lost.
+        if (tabs)
+            tabs->SetTab(0, -1, QString());
+        // ---- end usersql ----
+    }
     if (!sql.isEmpty() && flag == QLatin1String("ON")) {
         entry->Reserved5 = count;
         if (tabs)
@@ -201,28 +207,27 @@ BOOL CBrowserWorkspace::OpenNode(HTREEITEM item, int tab)
     tagDEF_ENTRY* entry = node ? node->entry : nullptr;
     const QString url = entry ? CViewDefinition::GetEntryProp_URL(entry).trimmed() : QString();
     CTablePane* pane = TablePane();
-    int index = tab;
-    bool run = true;
-    if (pane && pane->m_bHtmlViewShown) {
-        if (tab == 0 || tab == 1) {
-            if (url.isEmpty()) {
-                pane->ShowSubPane(CTablePane::SubRowList);
-                index = tab - 1;
-            } else {
-                pane->ShowSubPane(CTablePane::SubHtmlView);
-                m_strCurrentPage = url;
-                ShowCurrentPage(FALSE);
-                run = false;
-            }
-        } else {
-            pane->ShowSubPane(CTablePane::SubRowList);
-            index = url.isEmpty() ? tab - 1 : tab - 2;
-        }
-    }
+    // ---- usersql: a tab runs what it was built for at selection ----
+    // Tabs are counted as OnNodeSelected laid them out: the page's tab 0 when the entry has a URL
+    // and the pane its HTML view, then the "User-Defined SQL" tab, then the query children.
+    const bool pageTab = !url.isEmpty() && pane && pane->HasSubPane(CTablePane::SubHtmlView);
     if (tab >= 0 && entry)
         entry->Reserved4 = tab;
-    if (entry && entry->Reserved5 >= 0 && entry->Reserved5 == tab)
-        return FALSE;  // the node's own SQL runs through the query road, not built here
-    (void)index;
-    return run ? FALSE : TRUE;
+    if (pageTab && tab == 0) {
+        pane->ShowSubPane(CTablePane::SubHtmlView);
+        m_strCurrentPage = url;
+        ShowCurrentPage(FALSE);
+        return TRUE;
+    }
+    if (pane && pane->m_bHtmlViewShown)
+        pane->ShowSubPane(CTablePane::SubRowList);
+    int index = pageTab ? tab - 1 : tab;
+    if (entry && entry->Reserved5 >= 0) {
+        if (entry->Reserved5 == tab)
+            return RunUserDefinedSql(item);
+        if (tab > entry->Reserved5)
+            --index;
+    }
+    return RunNodeCommand(item, index >= 0 ? GetViewNode(item, index) : nullptr);
+    // ---- end usersql ----
 }

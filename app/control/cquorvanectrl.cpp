@@ -146,6 +146,9 @@ void CQuorvaneCtrl::OnDestroy()
         qv_SQLTerminate();
     }
 
+    // ---- docpane: the pane may float in the rollup, which goes next ----
+    DestroyDocPaneWindow();
+    // ---- end docpane ----
     QPointer<QWidget> rollup = m_hSearchRollup;
     m_hSearchRollup = nullptr;
     delete m_wndTablePane;

@@ -7,6 +7,8 @@
 #include "app/control/cfontpair.h"
 #include "app/control/cworkspacetreectrl.h"
 #include "app/control/panelayout.h"
+#include "app/panes/columnsetting.h"
+#include "app/panes/findreplace.h"
 #include "app/reader/cimagelistex.h"
 #include "app/reader/cthemedmenu.h"
 #include "common/qvs_common.h"
@@ -21,6 +23,9 @@
 
 class CBrowserWorkspace;
 class CBibleSearchDialog;
+class CTablePane;
+struct SQLBrowser;
+class CDocPane;
 struct ProgressWatch;
 class CCmdUI;
 class CSyncRendevouz;
@@ -182,7 +187,8 @@ public:
     BOOL CloseTable();
     BOOL CanDocPaneFloat();
     BOOL IsDocPaneFloating();
-    void ExecuteDocPaneWindowCommand(UINT id);
+    // The float and dock commands 590 to 596 of the document pane; 0 when it may not float.
+    int ExecuteDocPaneWindowCommand(UINT id);
     BOOL OnTreeNotify(platform::WPARAM id, platform::NMHDR* header, platform::LRESULT* result);
     BOOL OnTableTabNotify(platform::WPARAM id, platform::NMHDR* header, platform::LRESULT* result);
     void RefreshSearchResults();
@@ -347,10 +353,10 @@ public:
     BOOL IsModified() const { return m_bModified; }
     // The control has no document file: a single blank.
     QString GetDocumentPath() const { return QStringLiteral(" "); }
-    // The document pane is not part of this program: never editable.
-    BOOL IsDocumentEditable() const { return FALSE; }
+    // The document pane's editable flag; FALSE while the pane has no window.
+    BOOL IsDocumentEditable() const;
     HTREEITEM BeginTreePrint();
-    void EndTreePrint() {}
+    void EndTreePrint();
     // ---- end pages-themes ----
 
     // ---- tree-images: the tree's image lists ----
@@ -395,6 +401,156 @@ public:
     QPointer<QDialog> m_pProgressDialog;
     BOOL m_bProgressCursor = 0;
     // ---- end search ----
+
+    // ---- popups: context menus, the tree-level popup and tree printing ----
+    // What a menu's owner is asked to measure or draw for an owner-drawn item.
+    // (The menu flags, ODT_MENU and ODS_SELECTED are the themed menu's.)
+    enum : UINT { ODA_DRAWENTIRE = 0x1, ODA_SELECT = 0x2 };
+    struct MeasureItemInfo {
+        UINT ctlType = ODT_MENU;
+        UINT itemId = 0;
+        UINT itemWidth = 0;        // answer, pixels
+        UINT itemHeight = 0;       // answer, pixels
+        void* itemData = nullptr;  // a tree-level item: the selected tree item
+    };
+    struct DrawItemInfo {
+        UINT ctlType = ODT_MENU;
+        UINT itemId = 0;
+        UINT itemAction = ODA_DRAWENTIRE;
+        UINT itemState = 0;        // ODS_SELECTED
+        QPainter* dc = nullptr;
+        RECT rcItem{};
+        void* itemData = nullptr;
+    };
+    // Kinds of ShowPopupMenu; the other kinds callers ask for show nothing.
+    enum PopupMenuKind : int { PopupTree = 2, PopupSearchHits = 3, PopupTreeLevels = 10, PopupTableColumns = 11 };
+
+    // The tree popup's items (the view-definition item only for a parentless node while it is
+    // enabled, then "View &Large Icons"). TRUE.
+    BOOL FillTreePopup(CThemedMenu* menu);
+    // The search-hit popup's three items. TRUE.
+    BOOL FillSearchPopup(CThemedMenu* menu);
+    // Empties m_menuPopup and fills it for the kind (2 tree, 3 search hits; other kinds get no
+    // items) without showing it; the popup counts as active until EndThemedPopup. TRUE when
+    // items were added.
+    BOOL BuildPopupMenu(int kind);
+    // Empties m_menuPopup; the popup is no longer active.
+    void EndThemedPopup();
+    // The tree-level popup at (x, y) in screen coordinates (both negative: at the cursor); FALSE
+    // without a selected node of depth 1 or more.
+    BOOL ShowTreeLevelMenu(int x, int y, int itemHeight);
+    // One item per depth 1 .. depth of node (ids 301 ..), each carrying the node as its item
+    // data; FALSE (no items) without a node of depth 1 or more. ShowTreeLevelMenu has the items
+    // measured and drawn by OnMeasureItem and OnDrawItem.
+    BOOL BuildTreeLevelMenu(QMenu* menu, HTREEITEM node);
+    // Where the tree-level popup of level items goes for a requested (x, y): moved up when it
+    // would leave the screen's bottom.
+    static POINT PlaceTreeLevelMenu(int x, int y, int itemHeight, int level, int imageHeight,
+                                    int screenHeight);
+    // Acts on an id the tree-level popup returned for node: the ancestor of that depth is made
+    // visible, selected and shown, and the tree takes the focus. FALSE for another id.
+    BOOL ChooseTreeLevel(HTREEITEM node, UINT id);
+    // The table-columns popup: one item per column of the table pane, the chosen one checked;
+    // the chosen item becomes the table pane's column unless it is binary.
+    void ShowColumnMenu();
+    // Fills m_menuPopup with the table pane's columns; their count (0: nothing was built).
+    int BuildColumnMenu();
+    // Makes column the table pane's chosen column unless its SQL type is binary; FALSE then.
+    BOOL ChooseColumn(int column);
+    // Owner-draw and menu handlers of the control's popups.
+    void OnMeasureItem(int controlId, MeasureItemInfo* info);
+    void OnDrawItem(int controlId, DrawItemInfo* info);
+    void OnMenuSelect(UINT itemId, UINT flags, QMenu* menu);
+    // Applies the command states to the popup's items, then lets the themed menu follow.
+    void OnInitMenuPopup(QMenu* popup, UINT index, BOOL sysMenu);
+    platform::LRESULT OnMenuChar(UINT ch, UINT flags, QMenu* menu);
+    // One item of the tree-level popup: the label of node's ancestor at depth level, its image
+    // and the dotted connector to the level above.
+    void DrawTreeLevelItem(DrawItemInfo* info, int level, const QSize& imageSize,
+                           const QColor& background, const QColor& text, const QFont& font,
+                           BOOL largeImages, BOOL connectors);
+    BOOL IsPopupActive() const { return m_bPopupActive; }
+    HTREEITEM GetPrintItem() const { return m_hPrintItem; }
+    // ---- end popups ----
+
+    // ---- docpane: the document pane ----
+    // The document pane: constructed with the control; its window exists while the pane style
+    // gives it a slot.
+    CDocPane* DocPane() const { return m_wndDocPane.pane; }
+    // Gives the pane and its viewer their owner, and makes or destroys the pane's window: it
+    // exists while the requested style asks for the document pane and the layout gives it a slot
+    // (the fallback arrangement of an empty style gets no window).
+    void LayoutDocPane(uint32_t requestedStyle);
+    // Destroys the pane's window (docking it first) and forgets the owner; the pane stays.
+    void DestroyDocPaneWindow();
+    // The pane colour to the document pane's editor and record list.
+    void ApplyDocPaneColor();
+    // Replaces the document pane's window by the child it shows (when it shows one).
+    void ResolveDocPaneFocus(QWidget*& window) const;
+    // Holds the pane for the control's lifetime; the pane is deleted here unless a parent window
+    // took it down first.
+    struct DocPaneHolder {
+        DocPaneHolder();
+        ~DocPaneHolder();
+        DocPaneHolder(const DocPaneHolder&) = delete;
+        DocPaneHolder& operator=(const DocPaneHolder&) = delete;
+        CDocPane* pane = nullptr;
+        QPointer<QWidget> alive;
+    };
+    DocPaneHolder m_wndDocPane;
+    // The document pane's find and replace state, set up by its constructor.
+    struct FindReplaceHolder : FindReplaceState {
+        FindReplaceHolder();
+        FindReplaceHolder(const FindReplaceHolder&) = delete;
+        FindReplaceHolder& operator=(const FindReplaceHolder&) = delete;
+    };
+    FindReplaceHolder m_findReplace;
+    QString m_strDocumentTitle;  // the document pane's title for its print preview
+    // The pane shares the control's text buffer for its prompts and tooltips.
+    friend class CDocPane;
+    QPointer<QObject> m_docPaneFollower;  // keeps a floating pane over the rollup's view area
+    // ---- end docpane ----
+
+    // ---- tables: tables opened through the row browser ----
+    // The data-source chooser with the current name preselected; on OK with a choice: name, its
+    // description and "DSN=" + name as connect string, TRUE. FALSE and nothing changed otherwise.
+    BOOL ChooseDataSource(QString* name, QString* connectString, QString* description,
+                          UINT captionId, UINT okTextId);
+    // Opens a table of the first workspace record's connection in the table pane (NULL: the
+    // user picks it in the chooser), closing the open table and view first. FALSE without a
+    // connection, when nothing was chosen or the table cannot be opened.
+    BOOL OpenTable(const char16_t* name);
+    // As OpenTable with the chooser in system-table mode.
+    BOOL OpenSourceTable();
+    // Sets the panes up for the open table with that column layout (no saved texts).
+    void ApplyColumnLayout(const tagCOLUMN_SETTING* columns, int pickedCount, int columnCount);
+    // Resets the browser's levels and values, sets up the table pane's columns from the layout
+    // and the texts (five column texts and the level text) and fills the tree anew.
+    void ShowTableInPanes(const tagCOLUMN_SETTING* columns, int pickedCount, int columnCount,
+                          QString texts[6]);
+    // Tears the open table's state down in the table pane, the tree and the captions.
+    void CloseTableView();
+    // Removes leading and trailing white space in place.
+    static void TrimString(QString& text);
+    // The column pick dialog over a copy of the table pane's columns; OK applies the copy.
+    void PickTableColumns();
+    // Generate and run the browser's SELECT of its rows / of one level's values; the run's result
+    // (above 0 with a result), -1 when no statement could be generated.
+    int QueryBrowserRows(SQLBrowser* browser, int growth, char16_t quote, int block);
+    int QueryBrowserLevel(SQLBrowser* browser, int level, char16_t quote, int block);
+    // Sets the browser's conditions of the levels on the path from the root to the item; depth
+    // gets the item's depth (0 the root, -1 none).
+    void SetBrowserPathValues(HTREEITEM item, int* depth);
+    // Inserts one item per row of the browser's result under parent with the level number.
+    void FillLevelItems(HTREEITEM parent, int levelNumber, BOOL replace);
+    // The row-browser tree's part of loading children and of a new selection.
+    void LoadBrowserChildNodes(HTREEITEM item, BOOL skipRows);
+    void OnBrowserNodeSelected(HTREEITEM item);
+    // The table pane in the tab window; NULL while there is none.
+    CTablePane* TablePane() const;
+    // The row-browser tree's root item (parameter 1); NULL while no table is shown.
+    HTREEITEM BrowserRootItem() const { return m_hViewRootItem; }
+    // ---- end tables ----
 
 protected:
     bool event(QEvent* e) override;

@@ -322,7 +322,10 @@ UINT CQuorvaneCtrl::GetCommandState(UINT id)
     case 478:
         return MarkedIf(!(m_dwHiddenSlots & 0x1000000));
     case ID_DOC_PANE_MAXIMIZE_TOGGLE:
-        return EnabledIf(canFloat && !floating) | MarkedIf(m_rcRowSplitter.top > m_rcLeftPane.top);
+        // A floating (or fixed) pane has no size to toggle: disabled and unmarked.
+        if (!canFloat || floating)
+            return kDisabled;
+        return MarkedIf(m_rcRowSplitter.top > m_rcLeftPane.top);
     case ID_DOC_PANE_SHOW_TOGGLE:
         return EnabledIf(canFloat && !floating) | MarkedIf(!(m_dwHiddenSlots & 0x4000000));
     case 590: case 591: case 592:

@@ -181,11 +181,6 @@ BOOL CQuorvaneCtrl::SelectPreviousTab()
     return TRUE;
 }
 
-HTREEITEM CQuorvaneCtrl::BeginTreePrint()
-{
-    return m_wndTree ? m_wndTree->currentItem() : nullptr;
-}
-
 BOOL CQuorvaneCtrl::OnTableTabNotify(platform::WPARAM, platform::NMHDR* header,
                                      platform::LRESULT* result)
 {

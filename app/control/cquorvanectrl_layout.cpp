@@ -47,11 +47,6 @@ QWidget* CQuorvaneCtrl::TablePaneWindow() const
     return m_wndTablePane;
 }
 
-QWidget* CQuorvaneCtrl::DocPaneWindow() const
-{
-    return nullptr;
-}
-
 RECT CQuorvaneCtrl::ClientRect() const
 {
     return RECT{0, 0, width(), height()};
@@ -128,6 +123,9 @@ void CQuorvaneCtrl::LayoutPanes(UINT style)
         CreateTabWindow();
         tabCreated = m_wndTableTab != nullptr;
     }
+    // ---- docpane: the document pane's window as the style wants it ----
+    LayoutDocPane(style);
+    // ---- end docpane ----
 
     UpdatePaneColors();
     UpdateCaptionHeights();
@@ -384,6 +382,9 @@ void CQuorvaneCtrl::ResolveFocusWindow(QWidget*& window) const
         return;
     if (window == m_wndTableTab && m_wndTablePane)
         window = m_wndTablePane;
+    // ---- docpane: the document pane's shown child stands for the pane ----
+    ResolveDocPaneFocus(window);
+    // ---- end docpane ----
 }
 
 uint32_t CQuorvaneCtrl::GetFocusedSlot()
@@ -473,6 +474,9 @@ void CQuorvaneCtrl::UpdatePaneColors()
         p.setColor(QPalette::Window, ToQColor(m_crPane));
         m_wndTablePane->setPalette(p);
     }
+    // ---- docpane: the document pane takes the colour ----
+    ApplyDocPaneColor();
+    // ---- end docpane ----
 }
 
 void CQuorvaneCtrl::NotifyTablePane()

@@ -5,6 +5,7 @@
 
 #include "app/control/cbrowserworkspace.h"
 #include "app/control/cworkspacetreectrl.h"
+#include "app/panes/ctablepane.h"
 #include "platform/treenotify.h"
 
 #include <chrono>
@@ -85,12 +86,14 @@ void CQuorvaneCtrl::ClearTree()
     m_hViewRootItem = nullptr;
 }
 
-void CQuorvaneCtrl::LoadChildNodes(HTREEITEM item, BOOL)
+void CQuorvaneCtrl::LoadChildNodes(HTREEITEM item, BOOL skipRows)
 {
     if (!item || !m_hViewRootItem)
         return;
     if (m_pWorkspace && m_pWorkspace->HasOpenView())
         m_pWorkspace->RunNodeQuery(item);
+    else
+        LoadBrowserChildNodes(item, skipRows);  // the drill-down tree of an open table
 }
 
 void CQuorvaneCtrl::ExpandSelectedNode(HTREEITEM item, BOOL skipRows)
@@ -182,6 +185,8 @@ BOOL CQuorvaneCtrl::OnTreeNotify(platform::WPARAM, platform::NMHDR* header,
             SetDocPaneCaption(label);
         if (m_pWorkspace)
             m_pWorkspace->OnNodeSelected(item);
+        if (!viewOpen)
+            OnBrowserNodeSelected(item);  // tables: the table pane, its tab and the caption
         if (item != m_hViewRootItem && !m_wndTree->GetFirstChild(item))
             LoadChildNodes(item, FALSE);
         m_wndTree->setFocus();
@@ -198,6 +203,8 @@ BOOL CQuorvaneCtrl::OnTreeNotify(platform::WPARAM, platform::NMHDR* header,
             int32_t level = 1;
             if (viewOpen)
                 level = qvw_GetLevel(&m_pWorkspace->m_Workspace[0], node);
+            else if (TablePane() && TablePane()->m_hBrowser)
+                level = int32_t(it.lParam);  // tables: the item's level number
             const int32_t base = m_pWorkspace ? m_pWorkspace->GetImageBase() : 0;
             it.iImage = TreeViewLevelToImageIndex(level, 0, kLevelsPerCycle, base);
             it.iSelectedImage = TreeViewLevelToImageIndex(

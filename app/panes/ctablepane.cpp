@@ -3,6 +3,7 @@
 #include "app/control/cbrowserworkspace.h"
 #include "app/control/cquorvanectrl.h"
 #include "app/control/syscolors.h"
+#include "app/panes/cdocpane.h"
 #include "app/panes/chtmlpane.h"
 #include "app/panes/ctabletabwnd.h"
 #include "db/qvs_db.h"
@@ -69,6 +70,10 @@ int CTablePane::OnCreate()
 
 BOOL CTablePane::HasSubPane(UINT id) const
 {
+    // ---- tables: the row list exists only where a caller made it ----
+    if (id == SubRowList)
+        return m_rowList != nullptr;
+    // ---- end tables ----
     return id == SubHtmlView && m_htmlPane != nullptr;
 }
 
@@ -76,9 +81,13 @@ BOOL CTablePane::ShowSubPane(UINT id)
 {
     if (!HasSubPane(id))
         return FALSE;
-    if (!(m_nHiddenMask & HideHtml))
+    const int32_t bit = id == SubRowList      ? HideRowList
+                        : id == SubRecordList ? HideRecordList
+                        : id == SubThird      ? HideThird
+                                              : HideHtml;
+    if (!(m_nHiddenMask & bit))
         return TRUE;
-    m_nHiddenMask = HideRowList | HideRecordList | HideThird;
+    m_nHiddenMask = (HideRowList | HideRecordList | HideThird | HideHtml) & ~bit;
     Layout();
     if (QWidget* child = ShownChild())
         child->setFocus();
@@ -87,7 +96,10 @@ BOOL CTablePane::ShowSubPane(UINT id)
 
 QWidget* CTablePane::ShownChild() const
 {
-    // Only the HTML view is ever created here: the lists have no windows.
+    // ---- tables: the row list comes first while it is shown ----
+    if (m_rowList && !(m_nHiddenMask & HideRowList))
+        return m_rowList;
+    // ---- end tables ----
     if (!(m_nHiddenMask & HideHtml))
         return m_htmlPane;
     return nullptr;
@@ -95,6 +107,12 @@ QWidget* CTablePane::ShownChild() const
 
 void CTablePane::Layout()
 {
+    // ---- tables: the row list fills the pane while it is shown ----
+    if (m_rowList) {
+        m_rowList->setGeometry(rect());
+        m_rowList->setVisible(!(m_nHiddenMask & HideRowList) && !rect().isEmpty());
+    }
+    // ---- end tables ----
     if (!m_htmlPane)
         return;
     const bool shown = !(m_nHiddenMask & HideHtml) && !rect().isEmpty();
@@ -157,6 +175,7 @@ void CTablePane::ClearContents(BOOL reset)
     m_nSelectedColumn = 0;
     m_nCurrentPosition = 0;
     m_nCurrentListRow = -1;
+    ClearRowList(reset);  // tables: the row list's items (and columns with reset)
     if (reset) {
         m_nWidths = 0;
         std::fill(std::begin(m_anWidths), std::end(m_anWidths), 0);
@@ -355,4 +374,10 @@ void CTablePane::FreeColumnArrays()
     m_pColumns = nullptr;
     m_nColumns = 0;
     m_nPickedColumns = 0;
+}
+
+BOOL CTablePane::IsDocPaneRowPending() const
+{
+    const CDocPane* pane = m_pOwner ? m_pOwner->DocPane() : nullptr;
+    return pane && pane->m_nPendingRow >= 1 && pane->m_nPendingRow != pane->m_nLastRow;
 }

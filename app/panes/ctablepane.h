@@ -4,11 +4,17 @@
 #pragma once
 
 #include "app/panes/columnsetting.h"
+#include "app/panes/crecordview2.h"
+#include "app/panes/ctablelist.h"
 #include "common/qvs_common.h"
 #include "platform/types.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
+#include <vector>
 
 class CHtmlPane;
 class CQuorvaneCtrl;
@@ -66,8 +72,8 @@ public:
     int GetCurrentRow() const { return m_nCurrentRow; }
     int GetNodeRowNumber() const { return m_nNodeRowNumber; }
     int GetListColumnCount() const { return m_nWidths; }
-    // The document pane keeps no pending row in this program: FALSE.
-    BOOL IsDocPaneRowPending() const { return FALSE; }
+    // TRUE while the document pane waits for a row (at least 1) that it has not shown yet.
+    BOOL IsDocPaneRowPending() const;
     // Opens the view of the selected tab again (command 485) and focuses the shown child; FALSE
     // without an owner, its workspace or its tab window.
     BOOL ReloadCurrentTab();
@@ -93,6 +99,126 @@ public:
     char16_t* m_pszColumnTypes = nullptr;
     SQLBrowser* m_hBrowser = nullptr;         // row browser of the open table; NULL none
     CQuorvaneCtrl* m_pOwner = nullptr;        // set by the control's layout
+
+    // ---- records: record list, record pages and record moves ----
+    // Writes the current row as the HTML record page and shows it in the document pane's HTML
+    // view; with the record mode off only saves the row's binary columns.
+    void RenderRecordHtml();
+    // Saves a binary value of more than 3000 bytes into the config folder as
+    // prefix_document<index>.mp3 (when the mp3 probe accepts it; *isMp3 set) or .tmp. Returns the
+    // bare file name (the full path when the viewer shows the file); empty when nothing was saved.
+    QString SaveBlobToTempFile(BOOL* isMp3, const QString& prefix, int index, SnapShot* snapshot,
+                               int row, int column);
+    // Rebuilds the field index from the shown record places; the widest field name measured in
+    // the window's font plus 10 (at least 85 in all), 85 without columns.
+    int BuildFieldIndex(QWidget* measure);
+    // Gives the record list its two columns (names, values); with buildIndex the name width comes
+    // from BuildFieldIndex. Returns the name column's width.
+    int SetupRecordColumns(CRecordView2* list, BOOL buildIndex, int nameWidth);
+    // Gives the record list one line per field plus the "[Row]" line; recount recounts the fields.
+    void FillRecordList(CRecordView2* list, BOOL recount);
+    // Repaints the value column (right of the names) of the record list.
+    void InvalidateValueColumn(CRecordView2* list, BOOL updateNow);
+    // The text the record list shows: subItem 1 the name, 2 the value of line (0 the "[Row]" line).
+    QString GetRecordItemText(int line, int subItem);
+    // The column's name from the row browser or the snapshot; FALSE when empty.
+    BOOL GetColumnName(int column, QString& name);
+    // The column's SQL type from the snapshot; 0 without one.
+    int GetColumnType(int column) const;
+    // State of a record or row command: 1 disabled, 0 enabled.
+    UINT GetCommandState(UINT id);
+    void GoToFirstRow();
+    void GoToPreviousRow();
+    void GoToNextRow();
+    void GoToLastRow();
+    // Lets the document pane's navigation buttons take their states anew.
+    void RefreshNavigationButtons();
+    // The record document of the current row: asks the workspace for flag 4; always 0.
+    int ShowRecordDocument(BOOL first, BOOL second);
+    // The record list's keys (Tab, Space, the paging keys) and clicks on a record list.
+    void OnRecordListKey(int virtualKey);
+    void OnRecordListClick(CRecordView2* list, bool right);
+    static BOOL IsBinaryColumn(SnapShot* snapshot, int column);
+    static BOOL IsBase64Column(SnapShot* snapshot, int column);
+    // The current row (1-based snapshot row, 0 none) and its 1-based place in the row list.
+    void SetCurrentRecord(int32_t row, int32_t position);
+    int32_t GetCurrentPosition() const { return m_nCurrentPosition; }
+    int32_t GetFieldCount() const { return m_nFieldCount; }
+    // Column number of record field i (0-based); 0 out of range.
+    int32_t GetFieldColumn(int i) const;
+    int32_t GetRecordLines() const { return m_nRecordLines; }
+    QPointer<CRecordView2> m_hRecordList;  // the table pane's record list (id 251); NULL here
+
+private:
+    // The value shown for a record field in the page (HTML; outside text escaped).
+    QString RecordPageValue(int field, int& binaryCount, bool& docViewerShown);
+    // Saves the binary fields of the current row (the page is not written).
+    void SaveRecordBlobs();
+    int32_t m_nFieldCount = 0;                        // entries of m_pnFieldColumns
+    std::unique_ptr<int32_t[]> m_pnFieldColumns;      // column number per record field, 0 unused
+    int32_t m_nRecordLines = 0;                       // fields the record list shows
+    // ---- end records ----
+
+public:
+    // ---- tables: tables through the row browser and the row list ----
+    // Opens the table in the row browser of the first workspace record's connection (a quoted
+    // name is tried once more unquoted); FALSE for an empty name, no connection, the table that
+    // is open already, or a table that cannot be opened (a message box says so).
+    BOOL OpenTable(const QString& name, BOOL systemTable);
+    // Builds the column array (previous: picked, when its count is still right) and makes the
+    // picked columns, or the numbers of levelText up to its first 0, the browse levels.
+    void SetupColumns(const tagCOLUMN_SETTING* picked, int pickedCount, int previousCount,
+                      QString texts[5], const QString& levelText);
+    int GetPickedColumns() const { return m_nPickedColumns; }
+    // Makes the row list window (id 250) with its check-mark images; the reader never does.
+    // Returns the list (owned by the pane), the existing one when it is made already.
+    CTableList* CreateRowList();
+    CTableList* RowList() const { return m_rowList; }
+    CTableListModel* RowListModel() const { return m_rowModel; }
+    // Fills the row list anew from the snapshot (one item per row) and selects its first row.
+    void FillRowList();
+    // Sorts the rows by a list column: ascending first, each further click on it reverses; with
+    // group the checked rows come first.
+    void SortRows(int listColumn, BOOL group);
+    // Compares two rows (item data) by the snapshot column under the sort state.
+    int CompareRows(uint32_t a, uint32_t b, int column) const;
+    // Brings the document pane's record display up to date with the current row.
+    void UpdateRecordDisplay();
+    // Makes listRow the current list row; without onlyRecord it is also selected and shown.
+    int SetCurrentRow(int listRow, BOOL onlyRecord);
+    void SyncRowWithTreeNode(BOOL select);
+    // Selects the row above (previous) or below the selected one; the row selected afterwards.
+    int StepRow(BOOL previous);
+    // The result's column number shown in the list column; 0 when none.
+    int GetListColumnNumber(int listColumn) const;
+    // Runs the column order dialog for the row list or the record list and applies its OK.
+    void RunColumnOrderDialog(QWidget* list);
+    // A width change from the row list's header.
+    void OnColumnWidthChanged(int listColumn, int newWidth);
+    // Flips the row's check mark (item data bit 31 and state image); alsoSelect selects it too.
+    void ToggleRowCheck(int listRow, BOOL alsoSelect);
+    int GetCurrentListRow() const { return m_nCurrentListRow; }
+    int GetSortColumn() const { return m_nSortColumn; }
+    int GetWidth(int listColumn) const;
+    // The row list's cell text (LVN_GETDISPINFO): the snapshot item of the row and the column.
+    QString GetRowListText(uint32_t itemData, int subItem) const;
+    // The row list's notifications: keys, clicks, header clicks and selection changes.
+    void OnRowListKey(int virtualKey, Qt::KeyboardModifiers modifiers);
+    void OnRowListClick(bool right, QPoint pos);
+    void OnRowListItemChanged(int listRow);
+    // Inserts the row list's columns from the column settings (the visible places in order).
+    void InsertRowListColumns();
+    // Deletes the row list's items; with reset also its columns, leaving one default column.
+    void ClearRowList(BOOL reset);
+
+private:
+    QPointer<CTableList> m_rowList;            // the row list window; NULL in the reader
+    QPointer<CTableListModel> m_rowModel;      // the row list's items; child of the list
+    HIMAGELIST m_hImageList = nullptr;         // the row list's check-mark images; the list's
+    int32_t m_nSortColumn = 0;                 // the result column of the last sort
+    std::vector<int32_t> m_listColumns;        // column number of each list column
+    bool m_bFillingRows = false;               // no notifications while the rows are filled
+    // ---- end tables ----
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

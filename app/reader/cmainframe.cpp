@@ -127,40 +127,37 @@ QAction* CMainFrame::MakeAction(UINT id, const QString& text, QObject* parent)
 
 QMenuBar* CMainFrame::BuildThemedMenu()
 {
-    auto* bar = new QMenuBar();
-    QMenu* levels[3] = {};
-    for (const MenuEntry& entry : MenuTable(128)) {
-        QString text = platform::toQString(entry.text);
-        QString shortcutText;
-        if (const qsizetype tab = text.indexOf(u'\t'); tab >= 0) {
-            shortcutText = text.mid(tab + 1);
-            text.truncate(tab);
+    // ---- menus: themed menu bar ----
+    CThemedMenu::s_bXpStyleClassic = 1;
+    CThemedMenu::s_bXpStyleThemed = 1;
+    m_menu.LoadMenu(128);
+    for (const MenuIconEntry& icon : MenuIconTable())
+        m_menu.SetItemIcon(QString(), icon.id, int(icon.bitmap));
+    auto* bar = qobject_cast<QMenuBar*>(m_menu.Detach());
+    if (!bar)
+        bar = new QMenuBar();
+    connect(bar, &QMenuBar::triggered, this, [this](QAction* action) {
+        if (const UINT id = CThemedMenu::ItemCommandId(action))
+            OnCommand(id);
+    });
+    // Opening a popup: the command states first, then the records follow the items.
+    auto prepare = [this](auto&& self, QWidget* menu) -> void {
+        for (QAction* action : menu->actions()) {
+            if (QMenu* popup = action->menu()) {
+                connect(popup, &QMenu::aboutToShow, this, [this, popup] {
+                    UpdateMenuStates(popup);
+                    if (CThemedMenu::IsThemedPopup(popup))
+                        CThemedMenu::UpdateMenu(popup);
+                });
+                self(self, popup);
+            } else if (const UINT id = CThemedMenu::ItemCommandId(action)) {
+                action->setStatusTip(GetMessageString(id));
+            }
         }
-        if (entry.depth == 0) {
-            levels[0] = bar->addMenu(text);
-            continue;
-        }
-        QMenu* parent = levels[entry.depth - 1];
-        if (!parent)
-            continue;
-        if (entry.id == 0 && !entry.text) {
-            parent->addSeparator();
-        } else if (entry.id == 0) {
-            levels[entry.depth] = parent->addMenu(text);
-        } else {
-            QAction* action = MakeAction(entry.id, text, parent);
-            action->setCheckable(true);
-            if (!shortcutText.isEmpty())
-                action->setShortcut(QKeySequence(shortcutText));
-            // The accelerator table runs the command; the item only shows the key.
-            action->setShortcutContext(Qt::WidgetShortcut);
-            parent->addAction(action);
-        }
-    }
-    const QList<QMenu*> menus = bar->findChildren<QMenu*>();
-    for (QMenu* menu : menus)
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuStates(menu); });
+    };
+    prepare(prepare, bar);
     return bar;
+    // ---- end menus ----
 }
 
 void CMainFrame::SetMenuBar(QMenuBar* bar)

@@ -2,6 +2,7 @@
 // mode and the command prompts and tooltips.
 #pragma once
 
+#include "app/reader/cthemedmenu.h"
 #include "platform/types.h"
 
 #include <QHash>
@@ -83,6 +84,10 @@ public:
 
     BOOL m_bClosing = 0;
     CGUI_ToolBar* m_wndToolBar = nullptr;
+    // ---- menus: themed menu bar ----
+    // Builds the menu bar and measures its items; its popups live as long as the frame.
+    CThemedMenu m_menu;
+    // ---- end menus ----
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -8,6 +8,11 @@
 #include "app/reader/cqvsbrowsercview.h"
 #include "app/reader/cqvsbrowserdoc.h"
 #include "app/control/csetfontdialog.h"
+#include "app/panes/editprint.h"
+#include "app/panes/mp3probe.h"
+#include "app/panes/pagesetup.h"
+#include "app/panes/richedit.h"
+#include "app/panes/ruler.h"
 #include "app/res/commandids.h"
 #include "app/res/stringtable.h"
 #include "common/qvs_common.h"
@@ -181,17 +186,27 @@ void CQvsBrowserApp::SetSql92UnicodeFlag(BOOL flag)
 
 void CQvsBrowserApp::AddEditorRef()
 {
-    // The editor is Qt's own text widget: "loading" it only marks it as in use.
-    if (m_nEditorRefs == 0)
+    // The editor is Qt's own text widget: the first user starts its clipboard formats, the ruler
+    // and the shared page record; the last one stops them again.
+    if (m_nEditorRefs == 0) {
         m_hRichEditModule = 1;
+        RtfEditorInit();
+        RulerRegisterClass();
+        PageSetupInit(PageGetGlobal());
+    }
     m_nEditorRefs = std::max(m_nEditorRefs + 1, 1);
 }
 
 void CQvsBrowserApp::ReleaseEditorRef()
 {
-    m_nEditorRefs = std::max(m_nEditorRefs - 1, 0);
     if (m_nEditorRefs == 0)
+        return;
+    if (--m_nEditorRefs == 0) {
         m_hRichEditModule = 0;
+        RulerUnregisterClass();
+        RtfFreePrinterSettings();
+        RtfEditorTerm();
+    }
 }
 
 void CQvsBrowserApp::ExtractClearGif()
@@ -219,14 +234,8 @@ BOOL CQvsBrowserApp::AnsiToString(const char* text, QString& out)
 
 BOOL CQvsBrowserApp::IsAcceptableMp3File(const QString& path)
 {
-    // The mp3 probe comes with the record view; until then only an ID3 tag or a frame sync counts.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FALSE;
-    const QByteArray head = file.read(3);
-    if (head.startsWith("ID3"))
-        return TRUE;
-    return head.size() >= 2 && uchar(head[0]) == 0xFF && (uchar(head[1]) & 0xE0) == 0xE0;
+    CMp3Probe probe;
+    return probe.ProbeFile(QFile::encodeName(path).toStdString());
 }
 
 void CQvsBrowserApp::OnAppAbout()

@@ -11,6 +11,17 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+// ---- popups: printing the tree pane ----
+#include "app/control/syscolors.h"
+
+#include <QFontMetrics>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTreeWidget>
+#include <memory>
+// ---- end popups ----
 
 #include <algorithm>
 #include <iterator>
@@ -251,3 +262,189 @@ void CQvsBrowserCView::keyPressEvent(QKeyEvent* event)
     else if (id != kDropKey)
         ForwardCommand(id);
 }
+
+// ---- popups: printing the tree pane ----
+
+namespace {
+
+int printMulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const long long p = static_cast<long long>(a) * b;
+    const long long half = (c < 0 ? -c : c) / 2;
+    return static_cast<int>(((p < 0) != (c < 0)) ? (p - half) / c : (p + half) / c);
+}
+
+// The tree's font for a printer of dpiY dots per inch: its pixel height plus 2, scaled from 96.
+QFont printFontOf(const QWidget* tree, int dpiY)
+{
+    QFont font = tree->font();
+    int pixels = font.pixelSize();
+    if (pixels <= 0)
+        pixels = qRound(font.pointSizeF() * tree->logicalDpiY() / 72.0);
+    font.setPixelSize(std::max(1, printMulDiv(std::abs(pixels) + 2, dpiY, 96)));
+    return font;
+}
+
+int lineHeightOf(int dpiY)
+{
+    return printMulDiv(16, dpiY, 96);
+}
+
+}  // namespace
+
+int CQvsBrowserCView::LinesPerPage(const RECT& area, int lineHeight)
+{
+    if (lineHeight <= 0)
+        return 1;
+    // An area lower than three lines still prints one item per page.
+    return std::max(std::abs((area.bottom - area.top) / lineHeight) - 2, 1);
+}
+
+BOOL CQvsBrowserCView::OnPreparePrinting(CPrintInfo* info)
+{
+    if (!info)
+        return FALSE;
+    m_pPrintTree = m_ctrl.TreeWindow();
+    auto* tree = qobject_cast<QTreeWidget*>(m_pPrintTree);
+    const int items = CountTreeItems(tree);
+    QPrinter* printer = info->m_pPrinter;
+    if (!printer || !printer->isValid()) {
+        m_ctrl.ShowMessageBox(
+            QStringLiteral("Failed to create printer DC, have you got a default printer setup?"),
+            QString(), 0);
+        return FALSE;
+    }
+    const int lineHeight = lineHeightOf(printer->logicalDpiY());
+    info->m_rectDraw = RECT{0, 0, printer->width(), printer->height()};
+    const int perPage = LinesPerPage(info->m_rectDraw, lineHeight);
+    info->m_nMaxPage = UINT(items / perPage + (items % perPage ? 1 : 0));
+
+    if (info->m_bDirect || info->m_bPreview)
+        return TRUE;
+    QPrintDialog dialog(printer, this);
+    dialog.setMinMax(int(info->m_nMinPage), std::max(int(info->m_nMaxPage), int(info->m_nMinPage)));
+    return m_ctrl.DoModalDialog(&dialog) == QDialog::Accepted ? TRUE : FALSE;
+}
+
+void CQvsBrowserCView::OnBeginPrinting(QPainter*, CPrintInfo*)
+{
+    m_ctrl.BeginTreePrint();
+    m_pPrintTree = m_ctrl.TreeWindow();
+}
+
+void CQvsBrowserCView::OnPrepareDC(QPainter*, CPrintInfo*)
+{
+}
+
+void CQvsBrowserCView::OnPrint(QPainter* dc, CPrintInfo* info)
+{
+    if (!dc || !info || !dc->device())
+        return;
+    m_pPrintTree = m_ctrl.TreeWindow();
+    auto* tree = qobject_cast<QTreeWidget*>(m_pPrintTree);
+    if (!tree)
+        return;
+    const int items = CountTreeItems(tree);
+    dc->save();
+    dc->setBackgroundMode(Qt::TransparentMode);
+
+    const int dpiY = dc->device()->logicalDpiY();
+    const QFont font = printFontOf(tree, dpiY);
+    dc->setFont(font);
+    const int lineHeight = lineHeightOf(dpiY);
+    const RECT& area = info->m_rectDraw;
+
+    const QString footer = QStringLiteral("Page %1 of %2").arg(info->m_nCurPage).arg(info->m_nMaxPage);
+    dc->drawText(QRect(area.left, area.bottom - lineHeight, area.right - area.left, lineHeight),
+                 Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, footer);
+
+    const int charWidth = QFontMetrics(font, dc->device()).horizontalAdvance(QLatin1Char('A'));
+    const int perPage = LinesPerPage(area, lineHeight);
+    const long long first = static_cast<long long>(perPage) * (info->m_nCurPage - 1);
+    const long long end = first + perPage;
+    HTREEITEM item = tree->topLevelItem(0);
+    long long index = 0;
+    for (; item && index < first; ++index)
+        item = GetNextPrintItem(tree, item);
+
+    const COLORREF background = ToColorRef(tree->palette().color(QPalette::Base));
+    for (int row = 1; item && index < items && index < end; ++index, ++row) {
+        const RECT line{area.left + 2 * charWidth, area.top + row * lineHeight,
+                        area.right - 2 * charWidth, area.top + (row + 1) * lineHeight};
+        FillRectWithColor(dc, line.left, line.top, line.right, line.bottom, background);
+        PrintItem(tree, item, dc, line, this);
+        item = GetNextPrintItem(tree, item);
+    }
+    dc->restore();
+}
+
+void CQvsBrowserCView::OnEndPrinting(QPainter*, CPrintInfo*)
+{
+    m_ctrl.EndTreePrint();
+}
+
+BOOL CQvsBrowserCView::RunPrintJob(CPrintInfo* info)
+{
+    if (!OnPreparePrinting(info))
+        return FALSE;
+    QPrinter* printer = info->m_pPrinter;
+    UINT first = std::max(info->m_nMinPage, UINT(std::max(printer->fromPage(), 1)));
+    UINT last = info->m_nMaxPage;
+    if (printer->toPage() > 0)
+        last = std::min(last, UINT(printer->toPage()));
+    if (first > last)
+        return TRUE;
+    QPainter dc;
+    if (!dc.begin(printer))
+        return FALSE;
+    OnBeginPrinting(&dc, info);
+    for (UINT page = first; page <= last; ++page) {
+        if (page != first)
+            printer->newPage();
+        info->m_nCurPage = page;
+        info->m_rectDraw = RECT{0, 0, printer->width(), printer->height()};
+        OnPrepareDC(&dc, info);
+        OnPrint(&dc, info);
+    }
+    OnEndPrinting(&dc, info);
+    dc.end();
+    return TRUE;
+}
+
+std::unique_ptr<QPrinter> CQvsBrowserCView::CreatePrinterDC()
+{
+    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+    if (defaultPrinter.isNull())
+        return nullptr;
+    return std::make_unique<QPrinter>(defaultPrinter, QPrinter::HighResolution);
+}
+
+void CQvsBrowserCView::OnFilePrint()
+{
+    const std::unique_ptr<QPrinter> printer = CreatePrinterDC();
+    CPrintInfo info;
+    info.m_pPrinter = printer.get();
+    RunPrintJob(&info);
+}
+
+void CQvsBrowserCView::OnFilePrintPreview()
+{
+    const std::unique_ptr<QPrinter> printer = CreatePrinterDC();
+    if (!printer) {
+        CPrintInfo info;
+        OnPreparePrinting(&info);
+        return;
+    }
+    QPrintPreviewDialog dialog(printer.get(), this);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+        CPrintInfo info;
+        info.m_pPrinter = target;
+        info.m_bPreview = 1;
+        RunPrintJob(&info);
+    });
+    m_ctrl.DoModalDialog(&dialog);
+}
+
+// ---- end popups ----

@@ -3,13 +3,17 @@
 #pragma once
 
 #include "app/control/cquorvanectrl.h"
+#include "app/control/ctreeprinter.h"
 #include "platform/types.h"
 
 #include <QWidget>
 
+#include <memory>
+
 class CQvsBrowserDoc;
 class CMainFrame;
 class QPainter;
+class QPrinter;
 
 // A command's state as menus and buttons show it.
 struct CommandUiState {
@@ -18,7 +22,7 @@ struct CommandUiState {
     bool checked = false;
 };
 
-class CQvsBrowserCView : public QWidget {
+class CQvsBrowserCView : public QWidget, public CTreePrinter {
     Q_OBJECT
 
 public:
@@ -55,6 +59,38 @@ public:
 
     // The tree pane that printing reads; set on the first update.
     QWidget* m_pPrintTree = nullptr;
+
+    // ---- popups: printing the tree pane ----
+    // One print job: its printer, its pages and the drawing area of the page being printed.
+    struct CPrintInfo {
+        QPrinter* m_pPrinter = nullptr;  // the job's printer, not owned; NULL: none set up
+        BOOL m_bPreview = 0;             // the job draws a print preview
+        BOOL m_bDirect = 0;              // no print dialog before the job
+        UINT m_nCurPage = 1;             // page being printed, from 1
+        UINT m_nMinPage = 1;
+        UINT m_nMaxPage = 0;             // highest page: the page count
+        RECT m_rectDraw{};               // drawing area of the page, in printer units
+    };
+    // Counts the pages of the tree on the job's printer (m_nMaxPage), then shows the print
+    // dialog unless the job is direct or a preview; FALSE without a printer or when cancelled.
+    BOOL OnPreparePrinting(CPrintInfo* info);
+    void OnBeginPrinting(QPainter* dc, CPrintInfo* info);
+    void OnPrepareDC(QPainter* dc, CPrintInfo* info);
+    // Prints page m_nCurPage: its tree lines and the footer.
+    void OnPrint(QPainter* dc, CPrintInfo* info);
+    void OnEndPrinting(QPainter* dc, CPrintInfo* info);
+    // Runs a whole job on info's printer: page count, then each page of the chosen range. TRUE
+    // when the job ran (also with no page to print), FALSE when it could not start.
+    BOOL RunPrintJob(CPrintInfo* info);
+    // The application's default printer; NULL when none is set up.
+    static std::unique_ptr<QPrinter> CreatePrinterDC();
+    // Print (443, ID_FILE_PRINT) on the default printer through the print dialog, and print
+    // preview (444).
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // Lines of tree items a page holds with the line height (at least 1).
+    static int LinesPerPage(const RECT& area, int lineHeight);
+    // ---- end popups ----
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -16,7 +16,7 @@ TEST(LoadResString, PresentAndMissingIds)
     EXPECT_EQ(length, s.size());
     EXPECT_EQ(s, QStringLiteral("Hide or show the tree pane\nToggle Tree Pane"));
 
-    for (UINT missing : {0u, 1u, 516u, 10012u, 22003u, 23001u, 0xFFFFFFFFu}) {
+    for (UINT missing : {0u, 1u, 516u, 10023u, 22003u, 23001u, 0xFFFFFFFFu}) {
         s = QStringLiteral("old");
         EXPECT_EQ(LoadResString(missing, s), 0) << missing;
         EXPECT_TRUE(s.isEmpty()) << missing;

@@ -27,8 +27,7 @@
 namespace {
 
 std::string g_dir;
-std::vector<std::vector<uint8_t>> g_seedBytes;
-std::vector<FuzzSeed> g_seeds;
+FuzzSeedList g_seeds;
 
 void removeDir()
 {
@@ -57,7 +56,7 @@ std::vector<uint8_t> withMode(char mode, const std::string& bytes)
 // A plain content, and the container the module makes of it.
 void addSeed(const std::string& content)
 {
-    g_seedBytes.push_back(withMode(1, content));
+    g_seeds.add(withMode(1, content));
     std::string path = g_dir + "/seed";
     platform::replaceFile(path, content);
     CQvsCommonFile file;
@@ -65,7 +64,7 @@ void addSeed(const std::string& content)
     QString qpath = QString::fromStdString(path);
     std::string bytes;
     if (file.SaveFile(platform::u16ptr(qpath)) && platform::readFile(path, bytes))
-        g_seedBytes.push_back(withMode(0, bytes));
+        g_seeds.add(withMode(0, bytes));
     std::filesystem::remove(path);
 }
 
@@ -119,15 +118,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     addSeed(std::string(ini, sizeof ini - 1));
     addSeed(std::string("[View]\r\nVersion=1\r\nFirstNode=1\r\nNumOfNodes=2\r\n[Node 1]\r\n"
                         "ParentID=0\r\nName=*x\r\n[Node 2]\r\nParentID=1\r\nLeafNode=16\r\n"));
-    for (const auto& bytes : g_seedBytes)
-        g_seeds.push_back({bytes.data(), bytes.size()});
     return 0;
 }
 
 extern "C" size_t FuzzDriverSeeds(const FuzzSeed** seeds)
 {
-    *seeds = g_seeds.data();
-    return g_seeds.size();
+    return g_seeds.table(seeds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

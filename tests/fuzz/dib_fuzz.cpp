@@ -4,12 +4,10 @@
 #include "common/qvs_common.h"
 
 #include "platform/globalmem.h"
+#include "tests/fuzz/driver/fuzz_seeds.h"
 
 #include <QImage>
 #include <QPainter>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,13 +17,7 @@
 
 namespace {
 
-struct FuzzSeed {
-    const uint8_t* data;
-    size_t size;
-};
-
-std::vector<std::vector<uint8_t>> g_seedBytes;
-std::vector<FuzzSeed> g_seeds;
+FuzzSeedList g_seeds;
 
 void put(std::vector<uint8_t>& out, uint32_t v, int bytes)
 {
@@ -78,29 +70,24 @@ void check(bool ok)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_seedBytes.push_back(bmp(false, 2, 2, 24, BI_RGB, {}, {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}));
-    g_seedBytes.push_back(bmp(false, 3, -1, 8, BI_RGB, {0xFF0000, 0x00FF00}, {1, 0, 1, 0}));
-    g_seedBytes.push_back(bmp(true, 8, 2, 1, BI_RGB, {0, 0xFFFFFF}, {0xF0, 0, 0, 0, 0x0F, 0, 0, 0}));
-    g_seedBytes.push_back(bmp(false, 4, 3, 8, BI_RLE8, {0, 0xFF0000, 0x00FF00, 0x0000FF},
+    g_seeds.add(bmp(false, 2, 2, 24, BI_RGB, {}, {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}));
+    g_seeds.add(bmp(false, 3, -1, 8, BI_RGB, {0xFF0000, 0x00FF00}, {1, 0, 1, 0}));
+    g_seeds.add(bmp(true, 8, 2, 1, BI_RGB, {0, 0xFFFFFF}, {0xF0, 0, 0, 0, 0x0F, 0, 0, 0}));
+    g_seeds.add(bmp(false, 4, 3, 8, BI_RLE8, {0, 0xFF0000, 0x00FF00, 0x0000FF},
                               {4, 1, 0, 0, 0, 3, 2, 1, 2, 0, 0, 0, 0, 2, 2, 0, 2, 3, 0, 1}));
-    g_seedBytes.push_back(bmp(false, 4, 1, 4, BI_RLE4, {0, 0xFF0000, 0x00FF00}, {4, 0x12, 0, 1}));
-    for (const auto& bytes : g_seedBytes)
-        g_seeds.push_back({bytes.data(), bytes.size()});
+    g_seeds.add(bmp(false, 4, 1, 4, BI_RLE4, {0, 0xFF0000, 0x00FF00}, {4, 0x12, 0, 1}));
     return 0;
 }
 
 extern "C" size_t FuzzDriverSeeds(const FuzzSeed** seeds)
 {
-    *seeds = g_seeds.data();
-    return g_seeds.size();
+    return g_seeds.table(seeds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const int fd = memfd_create("dib_fuzz", MFD_CLOEXEC);
-    check(fd >= 0);
-    check(size == 0 || ::write(fd, data, size) == ssize_t(size));
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    std::string path;
+    const int fd = fuzzMemoryFile("dib_fuzz", data, size, &path);
     const std::u16string path16(path.begin(), path.end());
 
     HGLOBAL dib = Dib_Open(path16.c_str());

@@ -94,7 +94,7 @@ TEST_F(ListFixture, FailureValuesForNoListNotAListAndAnEmptyList)
         {"FindItem", [](QWidget* w) { return ListViewFindItem(w, QStringLiteral("row 0"), -1) == -1; }},
         {"ScrollAheadForward", [](QWidget* w) { return ListViewScrollAhead(w, -1, TRUE) == FALSE; }},
         {"ScrollAheadBack", [](QWidget* w) { return ListViewScrollAhead(w, 0, FALSE) == FALSE; }},
-        {"LoadImageList", [](QWidget* w) { return ListViewLoadImageList(w, 6, 7, LVSIL_STATE, 2) == nullptr; }},
+        {"LoadImageList", [](QWidget* w) { return ListViewLoadImageList(w, 22, 23, LVSIL_STATE, 2) == nullptr; }},
         {"GetImageList", [](QWidget* w) { return ListViewGetImageList(w, LVSIL_STATE) == nullptr; }},
     };
     CursorAt(5, 5);
@@ -288,7 +288,7 @@ TEST_F(ListFixture, ImageListFromBitmapResources)
     };
     const Case cases[] = {
         {2, 11, LVSIL_SMALL, true}, {4, 5, LVSIL_STATE, true}, {14, 15, LVSIL_NORMAL, true},
-        {6, 7, LVSIL_STATE, false}, {2, 7, LVSIL_STATE, false}, {6, 11, LVSIL_STATE, false},
+        {6, 7, LVSIL_STATE, true}, {22, 7, LVSIL_STATE, false}, {6, 23, LVSIL_STATE, false},
         {0, 0, LVSIL_SMALL, false}, {2, 11, 9, false},
     };
     for (const Case& c : cases) {
@@ -300,7 +300,8 @@ TEST_F(ListFixture, ImageListFromBitmapResources)
         EXPECT_EQ(ListViewGetImageList(&target, c.type), images.get()) << c.bitmap << " " << c.type;
         if (!images)
             continue;
-        ASSERT_EQ(images->icons.size(), 1);
+        // One image per 16 pixels of the bitmap: two check boxes for 6, one image elsewhere.
+        ASSERT_EQ(images->icons.size(), c.bitmap == 6 ? 2 : 1);
         EXPECT_EQ(images->imageSize, QSize(16, 16));
         const QImage image = images->icons[0].pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << c.bitmap;

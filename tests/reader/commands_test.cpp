@@ -85,7 +85,7 @@ TEST_F(CommandsTest, StateTable)
     };
     const Case cases[] = {
         {50, 2, 1, 561, 0},     // no chosen column
-        {350, 2, 1, 561, 1},    // the document pane's: no pane, disabled
+        {350, 2, 1, 561, 0},    // the document pane without an editor answers 0
         {400, 2, 1, 561, 0},
         {597, 2, 1, 561, 0},
         {409, 2, 1, 561, 1},

@@ -1,0 +1,40 @@
+// The editor's formats as Qt stores them. The exact twips values live in user properties of the
+// formats so that they survive a round trip unchanged; the Qt properties beside them are only
+// what the layout draws.
+#pragma once
+
+#include "app/panes/richedit.h"
+
+#include <QTextBlock>
+#include <QTextCharFormat>
+
+namespace richedit {
+
+enum FormatProperty : int {
+    kOffsetTwips = QTextFormat::UserProperty + 0x5201,  // int, baseline offset in twips
+    kProtected = QTextFormat::UserProperty + 0x5202,    // bool
+    kCharSet = QTextFormat::UserProperty + 0x5203,      // int
+    kPitchFamily = QTextFormat::UserProperty + 0x5204,  // int
+    kStartIndent = QTextFormat::UserProperty + 0x5211,  // int, twips (first line)
+    kRightIndent = QTextFormat::UserProperty + 0x5212,  // int, twips
+    kOffsetIndent = QTextFormat::UserProperty + 0x5213, // int, twips (later lines vs first)
+    kTabStops = QTextFormat::UserProperty + 0x5214,     // QList<int>, twips
+};
+
+// Twips <-> layout units of the document (the screen's logical pixels).
+qreal twipsToLayout(int twips);
+int layoutToTwips(qreal units);
+
+// The whole character record of one format; the document's default font fills what the format
+// leaves unset. Every CFM_ALL bit is valid in the result.
+CHARFORMAT charRecordOf(const QTextCharFormat& format, const QTextDocument* doc);
+// Writes the valid fields of rec into format (auto colour clears the foreground).
+void applyCharRecord(const CHARFORMAT& rec, QTextCharFormat& format);
+// The paragraph record of one block (numbering from its list); every PFM_ALL bit valid.
+PARAFORMAT paraRecordOf(const QTextBlock& block);
+// Writes the valid fields of rec except numbering into format.
+void applyParaRecord(const PARAFORMAT& rec, QTextBlockFormat& format);
+// Turns bullets on or off for the blocks between the two positions (inclusive).
+void setBullets(QTextDocument* doc, int from, int to, bool on);
+
+}  // namespace richedit

@@ -1,0 +1,411 @@
+// Rich text reading and writing: round trips of every format the editor keeps, files of other
+// writers, and damaged or hostile input.
+#include "app/panes/richedit.h"
+#include "tests/documents/editorselection.h"
+
+#include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+QByteArray fixture(const char* name)
+{
+    QFile f(QStringLiteral(VERSEHALL_TEST_DATA_DIR "/documents/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+CHARFORMAT charsAt(QTextEdit& edit, int from, int to)
+{
+    selectRange(edit, from, to);
+    CHARFORMAT cf;
+    RtfGetSelCharFormat(&edit, &cf);
+    return cf;
+}
+
+PARAFORMAT paraAt(QTextEdit& edit, int pos)
+{
+    selectRange(edit, pos, pos);
+    PARAFORMAT pf;
+    RtfGetSelParaFormat(&edit, &pf);
+    return pf;
+}
+
+QString face(const CHARFORMAT& cf)
+{
+    return QString::fromUtf16(cf.szFaceName);
+}
+
+CHARFORMAT withFace(const char16_t* name)
+{
+    CHARFORMAT cf;
+    cf.dwMask = CFM_FACE;
+    std::u16string_view v(name);
+    std::copy(v.begin(), v.end(), cf.szFaceName);
+    return cf;
+}
+
+// The editor's document written as rich text and read back into a second editor.
+void roundTrip(QTextEdit& from, QTextEdit& to)
+{
+    const QByteArray rtf = RtfGenerate(from.document());
+    QString error;
+    ASSERT_TRUE(RtfStreamIn(&to, rtf, SF_RTF, &error)) << error.toStdString();
+    ASSERT_EQ(to.document()->toRawText(), from.document()->toRawText()) << rtf.toStdString();
+}
+
+}  // namespace
+
+TEST(RichTextRoundTrip, CharacterFormatsSurvive)
+{
+    struct Case {
+        const char* name;
+        CHARFORMAT format;
+    };
+    auto effect = [](DWORD mask, DWORD effects) {
+        CHARFORMAT cf;
+        cf.dwMask = mask;
+        cf.dwEffects = effects;
+        return cf;
+    };
+    auto size = [](LONG twips) {
+        CHARFORMAT cf;
+        cf.dwMask = CFM_SIZE;
+        cf.yHeight = twips;
+        return cf;
+    };
+    auto offset = [](LONG twips) {
+        CHARFORMAT cf;
+        cf.dwMask = CFM_OFFSET;
+        cf.yOffset = twips;
+        return cf;
+    };
+    CHARFORMAT red;
+    red.dwMask = CFM_COLOR;
+    red.crTextColor = RGB(255, 0, 0);
+    CHARFORMAT teal = red;
+    teal.crTextColor = RGB(0, 128, 128);
+    const Case cases[] = {
+        {"bold", effect(CFM_BOLD, CFE_BOLD)},
+        {"italic", effect(CFM_ITALIC, CFE_ITALIC)},
+        {"underline", effect(CFM_UNDERLINE, CFE_UNDERLINE)},
+        {"strike-out", effect(CFM_STRIKEOUT, CFE_STRIKEOUT)},
+        {"protected", effect(CFM_PROTECTED, CFE_PROTECTED)},
+        {"all effects", effect(CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT,
+                               CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT)},
+        {"18 points", size(360)},
+        {"10.5 points", size(210)},
+        {"red", red},
+        {"teal", teal},
+        {"raised 2 points", offset(40)},
+        {"lowered 3 points", offset(-60)},
+        {"face", withFace(u"DejaVu Serif")},
+        {"face with blank and accent", withFace(u"Caf\u00e9 Sans")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextEdit source, target;
+        source.setPlainText(QStringLiteral("before middle after"));
+        // Whole half points: rich text keeps sizes no finer.
+        CHARFORMAT ten;
+        ten.dwMask = CFM_SIZE;
+        ten.yHeight = 200;
+        source.selectAll();
+        RtfSetSelCharFormat(&source, &ten);
+        selectRange(source, 7, 13);
+        RtfSetSelCharFormat(&source, &c.format);
+        const CHARFORMAT expected = charsAt(source, 7, 13);
+        const CHARFORMAT before = charsAt(source, 0, 6);
+        roundTrip(source, target);
+
+        const CHARFORMAT got = charsAt(target, 7, 13);
+        EXPECT_EQ(got.dwMask, DWORD(CFM_ALL));
+        EXPECT_EQ(got.dwEffects, expected.dwEffects);
+        EXPECT_EQ(got.yHeight, expected.yHeight);
+        EXPECT_EQ(got.yOffset, expected.yOffset);
+        if (!(expected.dwEffects & CFE_AUTOCOLOR)) {
+            EXPECT_EQ(got.crTextColor, expected.crTextColor);
+        }
+        EXPECT_EQ(face(got), face(expected));
+        // The text around keeps its own format.
+        const CHARFORMAT around = charsAt(target, 0, 6);
+        EXPECT_EQ(around.dwEffects, before.dwEffects);
+        EXPECT_EQ(around.yHeight, before.yHeight);
+        EXPECT_EQ(around.yOffset, 0);
+    }
+}
+
+TEST(RichTextRoundTrip, ParagraphFormatsSurvive)
+{
+    struct Case {
+        const char* name;
+        DWORD mask;
+        WORD alignment;
+        LONG start, right, offset;
+        std::vector<LONG> tabs;
+    };
+    const Case cases[] = {
+        {"centred", PFM_ALIGNMENT, PFA_CENTER, 0, 0, 0, {}},
+        {"right", PFM_ALIGNMENT, PFA_RIGHT, 0, 0, 0, {}},
+        {"justified", PFM_ALIGNMENT, PFA_JUSTIFY, 0, 0, 0, {}},
+        {"indents", PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET, 0, 720, 1440, 360, {}},
+        {"first line out", PFM_STARTINDENT | PFM_OFFSET, 0, 0, 0, 720, {}},
+        {"first line in", PFM_STARTINDENT | PFM_OFFSET, 0, 1440, 0, -720, {}},
+        {"tab stops", PFM_TABSTOPS, 0, 0, 0, 0, {720, 2160, 5000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextEdit source, target;
+        source.setPlainText(QStringLiteral("one\ntwo\nthree"));
+        PARAFORMAT pf;
+        pf.dwMask = c.mask;
+        pf.wAlignment = c.alignment;
+        pf.dxStartIndent = c.start;
+        pf.dxRightIndent = c.right;
+        pf.dxOffset = c.offset;
+        pf.cTabCount = short(c.tabs.size());
+        std::copy(c.tabs.begin(), c.tabs.end(), pf.rgxTabs);
+        selectRange(source, 5, 5);  // inside "two"
+        RtfSetSelParaFormat(&source, &pf);
+        const PARAFORMAT expected = paraAt(source, 5);
+        roundTrip(source, target);
+
+        const PARAFORMAT got = paraAt(target, 5);
+        EXPECT_EQ(got.wAlignment, expected.wAlignment);
+        EXPECT_EQ(got.dxStartIndent, expected.dxStartIndent);
+        EXPECT_EQ(got.dxRightIndent, expected.dxRightIndent);
+        EXPECT_EQ(got.dxOffset, expected.dxOffset);
+        ASSERT_EQ(got.cTabCount, expected.cTabCount);
+        for (int i = 0; i < got.cTabCount; ++i)
+            EXPECT_EQ(got.rgxTabs[i], expected.rgxTabs[i]);
+        // Neighbouring paragraphs stay plain.
+        EXPECT_EQ(paraAt(target, 0).wAlignment, PFA_LEFT);
+        EXPECT_EQ(paraAt(target, 0).dxStartIndent, 0);
+    }
+}
+
+TEST(RichTextRoundTrip, BulletsAndTextSurvive)
+{
+    QTextEdit source, target;
+    source.setPlainText(QStringLiteral("intro\nfirst\nsecond\nend"));
+    selectRange(source, 6, 14);  // "first" and "second"
+    ASSERT_TRUE(RtfSetParaAlignment(&source, nullptr, 0, 1));
+    roundTrip(source, target);
+    const int positions[] = {0, 6, 12, 19};
+    const bool bulleted[] = {false, true, true, false};
+    for (int i = 0; i < 4; ++i) {
+        const PARAFORMAT pf = paraAt(target, positions[i]);
+        EXPECT_EQ(pf.wNumbering == PFN_BULLET, bulleted[i]) << i;
+        EXPECT_EQ(pf.dxOffset, bulleted[i] ? 360 : 0) << i;
+    }
+}
+
+TEST(RichTextRoundTrip, SpecialCharactersAndEmptyParagraphs)
+{
+    const QString texts[] = {
+        QStringLiteral("back\\slash {braces} and\ttab"),
+        QString::fromUtf16(u"Greek \u03b1\u03b2\u03b3, CJK \u4f60\u597d, emoji \U0001F600"),
+        QString::fromUtf16(u"no\u00a0break, soft\u00adhyphen, line\u2028break"),
+        QStringLiteral("\n\nafter two empty\n\n"),
+        QString(),
+        QStringLiteral("-1234 \\par {\\b not a control}"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QTextEdit source, target;
+        QTextCursor(source.document()).insertText(text);
+        roundTrip(source, target);
+        EXPECT_EQ(target.document()->blockCount(), source.document()->blockCount());
+    }
+}
+
+TEST(RichTextReading, WordPadFile)
+{
+    QTextEdit edit;
+    QString error;
+    ASSERT_TRUE(RtfStreamIn(&edit, fixture("wordpad.rtf"), SF_RTF, &error)) << error.toStdString();
+    QTextDocument* doc = edit.document();
+    ASSERT_EQ(doc->blockCount(), 5);
+    EXPECT_EQ(doc->findBlockByNumber(0).text(), QStringLiteral("Title"));
+    EXPECT_EQ(doc->findBlockByNumber(1).text(),
+              QStringLiteral("Plain bold, italic, under, gone, red and Times."));
+    EXPECT_EQ(doc->findBlockByNumber(2).text(), QStringLiteral("first"));
+    EXPECT_EQ(doc->findBlockByNumber(3).text(), QStringLiteral("second"));
+    EXPECT_EQ(doc->findBlockByNumber(4).text(), QString::fromUtf16(u"Caf\u00e9 x2 H2O"));
+
+    const CHARFORMAT title = charsAt(edit, 0, 5);
+    EXPECT_TRUE(title.dwEffects & CFE_BOLD);
+    EXPECT_EQ(title.yHeight, 320);
+    EXPECT_EQ(face(title), QStringLiteral("Arial"));
+    EXPECT_EQ(paraAt(edit, 0).wAlignment, PFA_CENTER);
+
+    const int line = doc->findBlockByNumber(1).position();
+    struct Run {
+        int from, to;
+        DWORD effects;
+    };
+    const Run runs[] = {{0, 5, 0},           {6, 10, CFE_BOLD},    {12, 18, CFE_ITALIC},
+                        {20, 25, CFE_UNDERLINE}, {27, 31, CFE_STRIKEOUT}};
+    for (const Run& r : runs) {
+        const CHARFORMAT cf = charsAt(edit, line + r.from, line + r.to);
+        EXPECT_EQ(cf.dwEffects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT),
+                  r.effects)
+            << r.from;
+        EXPECT_EQ(cf.yHeight, 200) << r.from;
+    }
+    const CHARFORMAT red = charsAt(edit, line + 33, line + 36);
+    EXPECT_FALSE(red.dwEffects & CFE_AUTOCOLOR);
+    EXPECT_EQ(red.crTextColor, RGB(255, 0, 0));
+    const CHARFORMAT times = charsAt(edit, line + 41, line + 46);
+    EXPECT_EQ(face(times), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(times.yHeight, 240);
+
+    for (int n : {2, 3}) {
+        const PARAFORMAT pf = paraAt(edit, doc->findBlockByNumber(n).position());
+        EXPECT_EQ(pf.wNumbering, PFN_BULLET) << n;
+        EXPECT_EQ(pf.dxStartIndent, 0) << n;
+        EXPECT_EQ(pf.dxOffset, 360) << n;
+    }
+    const int last = doc->findBlockByNumber(4).position();
+    const PARAFORMAT pf = paraAt(edit, last);
+    EXPECT_EQ(pf.wNumbering, 0);
+    EXPECT_EQ(pf.dxStartIndent, 720);
+    EXPECT_EQ(pf.dxRightIndent, 1440);
+    ASSERT_EQ(pf.cTabCount, 2);
+    EXPECT_EQ(pf.rgxTabs[0], 1440);
+    EXPECT_EQ(pf.rgxTabs[1], 2880);
+    EXPECT_EQ(charsAt(edit, last + 6, last + 7).yOffset, 60);   // x\up6 2
+    EXPECT_EQ(charsAt(edit, last + 9, last + 10).yOffset, -40); // H\dn4 2
+    EXPECT_EQ(charsAt(edit, last + 10, last + 11).yOffset, 0);
+}
+
+TEST(RichTextReading, WordFile)
+{
+    QTextEdit edit;
+    QString error;
+    ASSERT_TRUE(RtfStreamIn(&edit, fixture("word.rtf"), SF_RTF, &error)) << error.toStdString();
+    QTextDocument* doc = edit.document();
+    ASSERT_EQ(doc->blockCount(), 4) << doc->toPlainText().toStdString();
+    EXPECT_EQ(doc->findBlockByNumber(0).text(),
+              QString::fromUtf16(u"Hello world \u201cquoted\u201d \u2013 \u20ac euro"));
+    // A bulleted list item keeps its bullet; a numbered one keeps its number as text.
+    EXPECT_EQ(doc->findBlockByNumber(1).text(), QStringLiteral("bullet item"));
+    EXPECT_EQ(paraAt(edit, doc->findBlockByNumber(1).position()).wNumbering, PFN_BULLET);
+    EXPECT_EQ(doc->findBlockByNumber(2).text(), QStringLiteral("1.\tnumbered item"));
+    EXPECT_EQ(paraAt(edit, doc->findBlockByNumber(2).position()).wNumbering, 0);
+    // A field shows its result, never its instruction.
+    EXPECT_EQ(doc->findBlockByNumber(3).text(), QStringLiteral("link text after"));
+
+    const CHARFORMAT world = charsAt(edit, 6, 11);
+    EXPECT_TRUE(world.dwEffects & CFE_BOLD);
+    EXPECT_EQ(world.crTextColor, RGB(0, 0, 255));
+    EXPECT_EQ(face(world), QStringLiteral("Verdana"));
+    EXPECT_EQ(world.yHeight, 240);
+    const int link = doc->findBlockByNumber(3).position();
+    EXPECT_TRUE(charsAt(edit, link, link + 9).dwEffects & CFE_UNDERLINE);
+    EXPECT_EQ(paraAt(edit, doc->findBlockByNumber(1).position()).dxStartIndent, 360);
+}
+
+TEST(RichTextReading, CodePageOfTheFont)
+{
+    QTextEdit edit;
+    QString error;
+    ASSERT_TRUE(RtfStreamIn(&edit, fixture("cjk.rtf"), SF_RTF, &error)) << error.toStdString();
+    EXPECT_EQ(edit.document()->toRawText(), QString::fromUtf16(u"\u4f60\u597d, A"));
+    EXPECT_EQ(face(charsAt(edit, 0, 2)), QString::fromUtf16(u"\u5b8b\u4f53"));
+    EXPECT_EQ(face(charsAt(edit, 2, 5)), QStringLiteral("Arial"));
+}
+
+TEST(RichTextReading, ToleratedOddities)
+{
+    struct Case {
+        const char* name;
+        const char* rtf;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"cut short", "{\\rtf1 hello {\\b bold", u"hello bold"},
+        {"text after the end", "{\\rtf1 kept}ignored{\\rtf1 more}", u"kept"},
+        {"unknown words and destinations", "{\\rtf1\\foo12 a{\\*\\bar b}c\\zzz d}", u"acd"},
+        {"unicode with skipped stand-ins", "{\\rtf1\\uc2 x\\u1234ab y\\uc0\\u1234 z}", u"x\u04d2 y\u04d2z"},
+        {"negative unicode", "{\\rtf1 \\u-10179?\\u-8704?}", u"\U0001F600"},
+        {"lone surrogate", "{\\rtf1 a\\u-10179?b}", u"a\ufffdb"},
+        {"binary data skipped", "{\\rtf1 a\\bin3 {}}b}", u"ab"},
+        {"binary data past the end", "{\\rtf1 a\\bin999999999 xyz}", u"a"},
+        {"huge numbers", "{\\rtf1\\fs99999999999999\\li-99999999999 big}", u"big"},
+        {"hex escapes cut", "{\\rtf1 a\\'4 b\\'}", u"a b"},
+        {"control characters dropped", "{\\rtf1 a\\'01\\'0d\\'0ab}", u"ab"},
+        {"leading blanks and BOM", "\xEF\xBB\xBF \r\n{\\rtf1 ok}", u"ok"},
+        {"escaped symbols", "{\\rtf1 \\\\\\{\\}\\~x\\-y\\_z}", u"\\{}\u00a0x\u00ady\u2011z"},
+        {"empty", "{\\rtf1}", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        QString error;
+        ASSERT_TRUE(RtfParse(QByteArray(c.rtf), &doc, &error)) << error.toStdString();
+        EXPECT_EQ(doc.toRawText(), QString::fromUtf16(c.text));
+    }
+}
+
+TEST(RichTextReading, BadInputLeavesTheDocument)
+{
+    const QByteArray deep = "{\\rtf1 " + QByteArray(5000, '{') + "x" + QByteArray(5000, '}') + "}";
+    const QByteArray binary = QByteArray("\x00\x01\x02\xff", 4).repeated(100);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {{"nested too deep", deep}, {"binary data", binary}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextEdit edit;
+        edit.setPlainText(QStringLiteral("precious text"));
+        edit.document()->setModified(true);
+        QString error;
+        EXPECT_FALSE(RtfStreamIn(&edit, c.bytes, SF_RTF, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(edit.toPlainText(), QStringLiteral("precious text"));
+        EXPECT_TRUE(edit.document()->isModified());
+    }
+    // Bytes that are not rich text but are text open as plain text, as the system's editor does.
+    QTextEdit edit;
+    EXPECT_TRUE(RtfStreamIn(&edit, QByteArray("just words\nand lines"), SF_RTF, nullptr));
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("just words\nand lines"));
+}
+
+TEST(RichTextReading, MangledFilesNeverCrash)
+{
+    // Random damage to real files: every result is either a document or a clear error.
+    const QByteArray seeds[] = {fixture("wordpad.rtf"), fixture("word.rtf"), fixture("cjk.rtf")};
+    std::mt19937 random(20261216);
+    const char alphabet[] = "{}\\'*0123456789abfu-; \x80\xff\x00";
+    for (int round = 0; round < 1500; ++round) {
+        QByteArray bytes = seeds[round % 3];
+        const int edits = 1 + int(random() % 12);
+        for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
+            const int at = int(random() % unsigned(bytes.size()));
+            switch (random() % 4) {
+            case 0: bytes[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
+            case 1: bytes.remove(at, int(random() % 40)); break;
+            case 2: bytes.insert(at, bytes.mid(int(random() % unsigned(bytes.size())), 30)); break;
+            default: bytes.truncate(at); break;
+            }
+        }
+        QTextDocument doc;
+        QString error;
+        if (!RtfParse(bytes, &doc, &error)) {
+            EXPECT_FALSE(error.isEmpty());
+        }
+        // What was read can always be written and read again.
+        QTextDocument again;
+        EXPECT_TRUE(RtfParse(RtfGenerate(&doc), &again, &error)) << error.toStdString();
+        EXPECT_EQ(again.toRawText(), doc.toRawText());
+    }
+}
