@@ -31,13 +31,6 @@ constexpr int kLabelUnits = 356;
 constexpr int kRowGrowth = 500;
 constexpr int kLevelBlock = 3072;
 
-QString ResText(UINT id)
-{
-    QString text;
-    LoadResString(id, text);
-    return text;
-}
-
 // Opens a table, chosen in the chooser when name is NULL, as a user or a system table.
 BOOL OpenTableOf(CQuorvaneCtrl* ctrl, const char16_t* name, BOOL systemTable)
 {

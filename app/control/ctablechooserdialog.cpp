@@ -28,13 +28,6 @@ namespace {
 constexpr int kTextUnits = 356;   // the chosen texts are read through buffers of this size
 constexpr int kSourceUnits = 256; // name and description buffers of the data-source listing
 
-QString ResText(UINT id)
-{
-    QString text;
-    LoadResString(id, text);
-    return text;
-}
-
 // Images of each mode: bitmap and mask.
 struct ModeImages {
     UINT bitmap;

@@ -32,13 +32,6 @@ namespace {
 constexpr int kNameUnits = 256;
 constexpr int kCheckArea = 16;
 
-QString ResText(UINT id)
-{
-    QString text;
-    LoadResString(id, text);
-    return text;
-}
-
 // A string resource used as a printf format (its wording decides the order of the values).
 QString ResFormat(UINT id, int number, const QString& text)
 {

@@ -128,6 +128,13 @@ int LoadResString(UINT id, QString& out)
     return int(out.size());
 }
 
+QString ResText(UINT id)
+{
+    QString text;
+    LoadResString(id, text);
+    return text;
+}
+
 QString FormatResString(const QString& format, const QString& argument)
 {
     QString out;

@@ -13,6 +13,9 @@ const char16_t* FindResString(UINT id);
 // holds it; returns its length, or 0 with out emptied when the id is absent.
 int LoadResString(UINT id, QString& out);
 
+// The same text as a value: empty when the id is absent.
+QString ResText(UINT id);
+
 // A string resource's format with the argument put in place of its first "%s" ("%%" gives "%").
 // Only text is ever put into the program's formats, so no other conversion is read.
 QString FormatResString(const QString& format, const QString& argument);
