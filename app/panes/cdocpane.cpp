@@ -6,7 +6,7 @@
 #include "app/control/syscolors.h"
 #include "app/panes/ctablepane.h"
 #include "app/panes/findreplace.h"
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "app/panes/ruler.h"
 #include "common/qvs_common.h"
 

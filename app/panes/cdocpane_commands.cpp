@@ -8,7 +8,7 @@
 #include "app/panes/editprint.h"
 #include "app/panes/findreplace.h"
 #include "app/panes/pagesetup.h"
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "app/panes/ruler.h"
 #include "app/res/stringtable.h"
 #include "platform/hooks.h"

@@ -5,7 +5,7 @@
 
 #include "app/control/cquorvanectrl.h"
 #include "app/panes/findreplace.h"
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "app/panes/ruler.h"
 #include "app/res/stringtable.h"
 #include "common/qvs_common.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/panes/pagesetup.h"
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "platform/types.h"
 #include "platform/winmsg.h"
 

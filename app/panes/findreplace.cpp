@@ -3,7 +3,7 @@
 #include "app/panes/findreplace.h"
 
 #include "app/panes/findreplacedialog.h"
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "app/res/stringtable.h"
 #include "platform/u16.h"
 

@@ -3,7 +3,7 @@
 #include "app/panes/ruler.h"
 
 #include "app/control/pointfont.h"
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "app/panes/ruler_drag.h"
 #include "common/qvs_common.h"
 

@@ -2,7 +2,7 @@
 // takes when released, and the notifications that let the parent draw a guide line.
 #include "app/panes/ruler_drag.h"
 
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 
 #include <QApplication>
 #include <QPointer>

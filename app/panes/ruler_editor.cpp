@@ -2,7 +2,7 @@
 // selection's paragraph shown on the ruler, and where the text wraps (window or page width).
 #include "app/panes/ruler.h"
 
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 
 #include <QAbstractScrollArea>
 #include <QPainter>

@@ -11,7 +11,7 @@
 #include "app/panes/editprint.h"
 #include "app/panes/mp3probe.h"
 #include "app/panes/pagesetup.h"
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "app/panes/ruler.h"
 #include "app/res/commandids.h"
 #include "app/res/stringtable.h"

@@ -4,7 +4,7 @@
 #include "app/panes/cdocpane.h"
 
 #include "app/control/cquorvanectrl.h"
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "app/panes/ruler.h"
 #include "tests/documents/dialogdriver.h"
 #include "tests/support/sandbox.h"

@@ -4,7 +4,7 @@
 #include "app/panes/editprint.h"
 
 #include "app/panes/cprintpreviewdialog.h"
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "app/panes/ruler.h"
 #include "tests/support/sandbox.h"
 

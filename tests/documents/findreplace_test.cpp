@@ -2,7 +2,7 @@
 // and all, the not-found message and the modeless dialogs talking to their owner.
 #include "app/panes/findreplace.h"
 #include "app/panes/findreplacedialog.h"
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "tests/documents/editorselection.h"
 #include "platform/winmsg.h"
 

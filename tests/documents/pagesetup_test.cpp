@@ -2,7 +2,7 @@
 // setup sheet applied to a ruler and its editor.
 #include "app/panes/pagesetup.h"
 
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "app/panes/ruler.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // away, its messages, the guide line in the editor, and the editor's paragraph shown on it.
 #include "app/panes/ruler.h"
 
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "app/panes/ruler_drag.h"
 
 #include <QTextCursor>

@@ -1,5 +1,5 @@
 // The editor's dialogs: the font dialog, the text colour popup and the rich text file dialog.
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 
 #include "app/res/stringtable.h"
 

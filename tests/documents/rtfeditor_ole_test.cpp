@@ -1,6 +1,6 @@
 // The editor's embedded-object data: the block, the storages it numbers, and the commands that
 // say plainly that objects cannot be embedded here.
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "tests/support/sandbox.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // Reading first into this form lets a damaged file fail without harming the open document.
 #pragma once
 
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // what the layout draws.
 #pragma once
 
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 
 #include <QTextBlock>
 #include <QTextCharFormat>

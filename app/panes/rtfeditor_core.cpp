@@ -1,8 +1,8 @@
 // The editor's start and end, its unit conversions, the editor widget with rich text on the
 // clipboard, and the queries that the document commands' states are made of.
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 
-#include "app/panes/richedit_formats.h"
+#include "app/panes/rtfeditor_formats.h"
 #include "platform/globalmem.h"
 
 #include <QClipboard>

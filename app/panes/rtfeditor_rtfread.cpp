@@ -4,9 +4,9 @@
 // document's code page). Unknown control words are ignored and unknown destinations skipped.
 // Hostile input is bounded: groups nest at most kMaxDepth deep, numbers are clamped, \bin cannot
 // run past the end.
-#include "app/panes/richedit_rtf.h"
+#include "app/panes/rtfeditor_rtf.h"
 
-#include "app/panes/richedit_formats.h"
+#include "app/panes/rtfeditor_formats.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -1,9 +1,9 @@
 // Opening and saving the editor's documents: rich text through our own reader and writer, plain
 // text in UTF-8 or UTF-16 (kept as it was read), files replaced by rename so that a failed save
 // leaves the old file whole.
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 
-#include "app/panes/richedit_rtf.h"
+#include "app/panes/rtfeditor_rtf.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // Our own writer of rich text. The output is 7-bit: characters outside ASCII are written as \uN
 // with "?" for readers that do not know it. Every paragraph ends with \par.
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 
-#include "app/panes/richedit_formats.h"
+#include "app/panes/rtfeditor_formats.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -1,5 +1,5 @@
 // The editor's formatting functions, command states and files in each encoding.
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "tests/documents/editorselection.h"
 #include "tests/support/sandbox.h"
 

@@ -1,6 +1,6 @@
 // Changes to the selection's formats: effects, raised and lowered text, font size steps, fonts,
 // the default format of an empty document, alignment, bullets and indents.
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 
 #include "app/res/stringtable.h"
 

@@ -1,8 +1,8 @@
 // Character and paragraph formats of the editor's selection: reading them as records (with the
 // mask of what is the same over the whole selection) and applying records to the selection.
-#include "app/panes/richedit_formats.h"
+#include "app/panes/rtfeditor_formats.h"
 
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 
 #include <QGuiApplication>
 #include <QScreen>

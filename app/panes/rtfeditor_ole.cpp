@@ -1,7 +1,7 @@
 // The editor's embedded-object data. Linux has no object embedding, so no object ever enters a
 // document: Insert Object says so, opening the object at the selection finds none. What remains
 // is the per-document block, its callback's storage numbering and the storages, kept as folders.
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 
 #include "app/res/stringtable.h"
 #include "platform/globalmem.h"

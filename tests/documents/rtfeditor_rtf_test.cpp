@@ -1,6 +1,6 @@
 // Rich text reading and writing: round trips of every format the editor keeps, files of other
 // writers, and damaged or hostile input.
-#include "app/panes/richedit.h"
+#include "app/panes/rtfeditor.h"
 #include "tests/documents/editorselection.h"
 
 #include <QFile>
