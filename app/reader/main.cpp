@@ -1,4 +1,5 @@
 // Versehall: the reader's entry point.
+#include "app/panes/cviewercontrol.h"
 #include "app/reader/cqvsbrowserapp.h"
 #include "common/qvs_common.h"
 #include "db/qvs_db.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
     LibMain(&g_moduleToken, 0, 0, nullptr);
     qv_SQLLibStart();
 
+    // The document viewer's window class, before any document pane is made.
+    RegisterDocumentViewer();
     theApp.ReadEarlySettings();
     int rc = 0;
     if (theApp.InitInstance())

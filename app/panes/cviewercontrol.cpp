@@ -1,0 +1,331 @@
+#include "app/panes/cviewercontrol.h"
+
+#include "app/panes/rtfeditor_rtf.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStringDecoder>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Enough of a file's start to tell its kind.
+constexpr qint64 kSniffBytes = 512;
+// Rich text, HTML and plain text above this size are handed to the desktop's program: the views
+// here read the whole file into memory.
+constexpr qint64 kMaxTextBytes = 64 * 1024 * 1024;
+// An A4 page at 96 pixels per inch, less 2 cm margins: how text documents are counted in pages.
+const QSizeF kTextPage(718, 1047);
+
+bool startsWith(const QByteArray& head, const char* magic)
+{
+    return head.startsWith(QByteArray(magic));
+}
+
+// Text with no NUL byte that decodes as UTF-8 without a fault.
+bool looksLikeText(const QByteArray& head)
+{
+    if (head.contains('\0'))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A sniffed head may end inside a character: leave its last three bytes out of the check.
+    const QByteArray whole = head.size() > 3 ? head.left(head.size() - 3) : head;
+    (void)decoder.decode(whole);
+    return !decoder.hasError();
+}
+
+bool looksLikeHtml(const QByteArray& head, const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"htm" || suffix == u"html")
+        return true;
+    const QByteArray lower = head.trimmed().left(64).toLower();
+    return lower.startsWith("<!doctype html") || lower.startsWith("<html");
+}
+
+QString kindName(CViewerControl::FileKind kind)
+{
+    switch (kind) {
+    case CViewerControl::FileKind::Pdf: return QStringLiteral("PDF document");
+    case CViewerControl::FileKind::RichText: return QStringLiteral("Rich text document");
+    case CViewerControl::FileKind::Html: return QStringLiteral("HTML page");
+    case CViewerControl::FileKind::Image: return QStringLiteral("Image");
+    case CViewerControl::FileKind::PlainText: return QStringLiteral("Text document");
+    case CViewerControl::FileKind::Other:
+    case CViewerControl::FileKind::Unreadable: break;
+    }
+    return QString();
+}
+
+// Pages of the document laid out on the counting page; the view's own layout follows its width.
+int PagesOf(const QTextDocument& shown)
+{
+    std::unique_ptr<QTextDocument> copy(shown.clone());
+    copy->setPageSize(kTextPage);
+    return qMax(1, copy->pageCount());
+}
+
+// Reads the whole file when it is no larger than the views here take; empty on failure.
+QByteArray readSmallFile(const QString& path, bool* ok)
+{
+    QFile file(path);
+    *ok = false;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTextBytes)
+        return QByteArray();
+    QByteArray bytes = file.readAll();
+    *ok = file.error() == QFileDevice::NoError;
+    return bytes;
+}
+
+// The 8-bit status text of the record: whole UTF-8 characters only, always terminated.
+void copyStatus(const QString& text, char* out, size_t capacity)
+{
+    QByteArray bytes = text.toUtf8();
+    qsizetype length = qMin<qsizetype>(bytes.size(), qsizetype(capacity) - 1);
+    while (length > 0 && length < bytes.size() && (uchar(bytes[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(out, bytes.constData(), size_t(length));
+    out[length] = '\0';
+}
+
+}  // namespace
+
+CViewerControl::CViewerControl(QWidget* host)
+    : QWidget(host)
+{
+    setObjectName(QStringLiteral("SCCVIEWER"));
+    m_pStack = new QStackedWidget(this);
+    m_pStack->addWidget(new QWidget(m_pStack));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pStack);
+
+    // The control fills its host, whose size the document pane sets.
+    auto* hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    hostLayout->addWidget(this);
+    show();
+}
+
+CViewerControl::~CViewerControl() = default;
+
+CViewerControl::FileKind CViewerControl::KindOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileKind::Unreadable;
+    const QByteArray head = file.read(kSniffBytes);
+    if (startsWith(head, "%PDF-"))
+        return FileKind::Pdf;
+    if (startsWith(head, "{\\rtf"))
+        return FileKind::RichText;
+    file.seek(0);
+    if (!QImageReader::imageFormat(&file).isEmpty())
+        return FileKind::Image;
+    if (looksLikeText(head))
+        return looksLikeHtml(head, path) ? FileKind::Html : FileKind::PlainText;
+    return FileKind::Other;
+}
+
+QWidget* CViewerControl::CurrentView() const
+{
+    return m_strPath.isEmpty() ? nullptr : m_pStack->currentWidget();
+}
+
+void CViewerControl::Show(QWidget* view, FileKind kind, int pages)
+{
+    if (m_pStack->indexOf(view) < 0)
+        m_pStack->addWidget(view);
+    m_pStack->setCurrentWidget(view);
+    m_kind = kind;
+    m_nPages = pages;
+}
+
+bool CViewerControl::ShowPdf(const QString& path)
+{
+    if (!m_pPdf)
+        m_pPdf = new QPdfDocument(this);
+    if (m_pPdf->load(path) != QPdfDocument::Error::None || m_pPdf->pageCount() < 1) {
+        m_pPdf->close();
+        return false;
+    }
+    auto* view = m_pStack->findChild<QPdfView*>();
+    if (!view) {
+        view = new QPdfView(m_pStack);
+        view->setPageMode(QPdfView::PageMode::MultiPage);
+        view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+        view->setDocument(m_pPdf);
+    }
+    Show(view, FileKind::Pdf, m_pPdf->pageCount());
+    return true;
+}
+
+bool CViewerControl::ShowRichText(const QString& path)
+{
+    bool ok = false;
+    const QByteArray bytes = readSmallFile(path, &ok);
+    richedit::RtfContent content;
+    if (!ok || !richedit::readRtf(bytes, content, nullptr))
+        return false;
+    auto* view = m_pStack->findChild<QTextEdit*>(QStringLiteral("richText"));
+    if (!view) {
+        view = new QTextEdit(m_pStack);
+        view->setObjectName(QStringLiteral("richText"));
+        view->setReadOnly(true);
+    }
+    richedit::buildDocument(content, view->document());
+    Show(view, FileKind::RichText, PagesOf(*view->document()));
+    return true;
+}
+
+bool CViewerControl::ShowHtml(const QString& path)
+{
+    auto* view = m_pStack->findChild<QWebEngineView*>();
+    if (!view)
+        view = new QWebEngineView(m_pStack);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"htm" || suffix == u"html") {
+        view->load(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    } else {
+        // A saved field has no telling name: give the engine the text as HTML.
+        bool ok = false;
+        const QByteArray bytes = readSmallFile(path, &ok);
+        if (!ok)
+            return false;
+        view->setHtml(QString::fromUtf8(bytes), QUrl::fromLocalFile(QFileInfo(path).absolutePath() + u'/'));
+    }
+    Show(view, FileKind::Html, 1);
+    return true;
+}
+
+bool CViewerControl::ShowImage(const QString& path)
+{
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    auto* area = m_pStack->findChild<QScrollArea*>(QStringLiteral("image"));
+    if (!area) {
+        area = new QScrollArea(m_pStack);
+        area->setObjectName(QStringLiteral("image"));
+        area->setAlignment(Qt::AlignCenter);
+        area->setWidget(new QLabel(area));
+    }
+    auto* label = static_cast<QLabel*>(area->widget());
+    label->setPixmap(QPixmap::fromImage(image));
+    label->adjustSize();
+    Show(area, FileKind::Image, qMax(1, reader.imageCount()));
+    return true;
+}
+
+bool CViewerControl::ShowPlainText(const QString& path)
+{
+    bool ok = false;
+    const QByteArray bytes = readSmallFile(path, &ok);
+    if (!ok)
+        return false;
+    auto* view = m_pStack->findChild<QPlainTextEdit*>();
+    if (!view) {
+        view = new QPlainTextEdit(m_pStack);
+        view->setReadOnly(true);
+    }
+    view->setPlainText(QString::fromUtf8(bytes));
+    Show(view, FileKind::PlainText, PagesOf(*view->document()));
+    return true;
+}
+
+bool CViewerControl::ShowFile(const QString& path)
+{
+    CloseFile();
+    const FileKind kind = KindOf(path);
+    bool shown = false;
+    switch (kind) {
+    case FileKind::Pdf: shown = ShowPdf(path); break;
+    case FileKind::RichText: shown = ShowRichText(path); break;
+    case FileKind::Html: shown = ShowHtml(path); break;
+    case FileKind::Image: shown = ShowImage(path); break;
+    case FileKind::PlainText: shown = ShowPlainText(path); break;
+    case FileKind::Unreadable: return false;
+    case FileKind::Other: break;
+    }
+    if (!shown) {
+        // What this viewer cannot show, the desktop's program for its type may.
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+        m_pStack->setCurrentIndex(0);
+        m_kind = FileKind::Unreadable;
+        m_nPages = 0;
+        return false;
+    }
+    m_strPath = path;
+    return true;
+}
+
+void CViewerControl::CloseFile()
+{
+    m_strPath.clear();
+    m_kind = FileKind::Unreadable;
+    m_nPages = 0;
+    m_pStack->setCurrentIndex(0);
+    if (m_pPdf)
+        m_pPdf->close();
+    if (auto* web = m_pStack->findChild<QWebEngineView*>())
+        web->setHtml(QString());
+}
+
+QString CViewerControl::StatusText() const
+{
+    if (m_strPath.isEmpty())
+        return QString();
+    const QString pages = m_nPages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(m_nPages);
+    return QStringLiteral("%1 \u2014 %2, %3").arg(QFileInfo(m_strPath).fileName(), kindName(m_kind), pages);
+}
+
+intptr_t CViewerControl::WndProc(CDocViewer* window, UINT message, void* record)
+{
+    auto* control = window->findChild<CViewerControl*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!control)
+        control = new CViewerControl(window);
+    switch (message) {
+    case VIEWER_VIEWFILE: {
+        const auto* view = static_cast<const ViewerViewRecord*>(record);
+        if (!view || view->size != sizeof(ViewerViewRecord) || !view->path)
+            return 1;
+        return control->ShowFile(QString::fromUtf8(view->path)) ? 0 : 1;
+    }
+    case VIEWER_CLOSEFILE:
+        control->CloseFile();
+        return 0;
+    case VIEWER_GETSTATUS: {
+        auto* status = static_cast<ViewerStatusRecord*>(record);
+        if (!status || status->size != sizeof(ViewerStatusRecord))
+            return 1;
+        const QString text = control->StatusText();
+        if (text.isEmpty())
+            return 1;
+        copyStatus(text, status->text, sizeof(status->text));
+        return 0;
+    }
+    default:
+        return 1;
+    }
+}
+
+void RegisterDocumentViewer()
+{
+    RegisterViewerClass(&CViewerControl::WndProc);
+}

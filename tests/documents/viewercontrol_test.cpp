@@ -1,0 +1,219 @@
+// The program's own document viewer in the document pane: real files of each kind it shows (a
+// PDF written by Qt, an image, rich text, HTML, plain text, most under the ".tmp" names record
+// pages give saved fields), the view each one gets, the status text, and what it hands to the
+// desktop's program instead.
+#include "app/panes/cviewercontrol.h"
+
+#include "app/control/cquorvanectrl.h"
+#include "app/panes/cdocpane.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QImage>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Catches what the viewer hands to the desktop's program, so no outside program starts.
+class DesktopCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+void writePdf(const QString& path, int pages)
+{
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.drawText(100, 100, QStringLiteral("Page %1").arg(i + 1));
+    }
+}
+
+void writePng(const QString& path)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(path, "PNG"));
+}
+
+// The control with the document pane in the bottom slot, made while the viewer's window class
+// is registered, inside a shown main window whose status bar shows the control's status text.
+class ViewerControlInPane : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        previous = RegisterViewerClass(&CViewerControl::WndProc);
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+        top.resize(900, 600);
+        top.statusBar()->show();
+        ASSERT_TRUE(ctrl.Create(&top, 610));
+        top.setCentralWidget(&ctrl);
+        ctrl.LayoutPanes(0x2087);
+        pane = ctrl.DocPane();
+        ASSERT_TRUE(pane && pane->HasWindow());
+        ASSERT_NE(pane->GetViewerWnd(), nullptr) << "the registered class gives the pane a viewer";
+        pane->SetMode(DocModeViewer);
+        ASSERT_TRUE(pane->IsViewerActive());
+        top.show();
+    }
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        top.takeCentralWidget();
+        ctrl.DestroyWindow();
+        RegisterViewerClass(previous);
+    }
+
+    QString file(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    CViewerControl* control() const
+    {
+        return pane->GetViewerWnd()->findChild<CViewerControl*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    QString status() const { return top.statusBar()->currentMessage(); }
+
+    QTemporaryDir dir;
+    ViewerWndProc previous = nullptr;
+    DesktopCatcher desktop;
+    QMainWindow top;
+    CQuorvaneCtrl ctrl;
+    CDocPane* pane = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ViewerControlInPane, ShowsEachKindInItsViewWithNameTypeAndPages)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        CViewerControl::FileKind kind;
+        const char* viewClass;
+        QString status;
+    } cases[] = {
+        {"report.pdf", [](const QString& p) { writePdf(p, 3); }, CViewerControl::FileKind::Pdf,
+         "QPdfView", QStringLiteral("report.pdf \u2014 PDF document, 3 pages")},
+        {"tmp_document1.tmp", [](const QString& p) { writePdf(p, 1); }, CViewerControl::FileKind::Pdf,
+         "QPdfView", QStringLiteral("tmp_document1.tmp \u2014 PDF document, 1 page")},
+        {"tmp_document2.tmp", writePng, CViewerControl::FileKind::Image, "QScrollArea",
+         QStringLiteral("tmp_document2.tmp \u2014 Image, 1 page")},
+        {"letter.tmp",
+         [](const QString& p) { writeBytes(p, "{\\rtf1\\ansi{\\fonttbl{\\f0 Serif;}}\\f0 Dear {\\b friend}\\par}"); },
+         CViewerControl::FileKind::RichText, "QTextEdit",
+         QStringLiteral("letter.tmp \u2014 Rich text document, 1 page")},
+        {"page.tmp",
+         [](const QString& p) { writeBytes(p, "<!DOCTYPE html><html><body><p>Hello</p></body></html>"); },
+         CViewerControl::FileKind::Html, "QWebEngineView", QStringLiteral("page.tmp \u2014 HTML page, 1 page")},
+        {"notes.txt", [](const QString& p) { writeBytes(p, "In the beginning\nwas the word \xc3\xa9\n"); },
+         CViewerControl::FileKind::PlainText, "QPlainTextEdit",
+         QStringLiteral("notes.txt \u2014 Text document, 1 page")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(c.name);
+        c.make(path);
+        EXPECT_EQ(CViewerControl::KindOf(path), c.kind);
+        EXPECT_TRUE(pane->m_viewer.ViewFile(path));
+        EXPECT_TRUE(pane->m_viewer.IsFileOpen());
+        ASSERT_NE(control(), nullptr);
+        QCoreApplication::processEvents();
+        QWidget* view = control()->CurrentView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->inherits(c.viewClass)) << view->metaObject()->className();
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_GT(view->width(), 100) << "the view fills the viewer's window";
+        EXPECT_EQ(status(), c.status);
+    }
+    EXPECT_TRUE(desktop.opened.isEmpty());
+
+    EXPECT_TRUE(pane->m_viewer.CloseFile());
+    EXPECT_EQ(control()->CurrentView(), nullptr);
+    EXPECT_EQ(status(), QString());
+}
+
+TEST_F(ViewerControlInPane, AManyPageRichTextIsCountedInPages)
+{
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 200; ++i)
+        rtf += "Line of the letter\\par ";
+    rtf += "}";
+    writeBytes(file("long.rtf"), rtf);
+    ASSERT_TRUE(pane->m_viewer.ViewFile(file("long.rtf")));
+    EXPECT_GT(control()->PageCount(), 2);
+    EXPECT_TRUE(status().endsWith(QStringLiteral("%1 pages").arg(control()->PageCount()))) << status().toStdString();
+}
+
+TEST_F(ViewerControlInPane, WhatItCannotShowGoesToTheDesktop)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"archive.tmp", QByteArray("PK\x03\x04\x00\x01\x02\x03\xff\xfe", 10)},
+        {"broken.pdf", QByteArray("%PDF-1.4\nthis is no PDF at all")},
+        {"broken.rtf", QByteArray("{\\rtf1 ") + QByteArray(1200, '{')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.opened.clear();
+        writeBytes(file(c.name), c.bytes);
+        EXPECT_FALSE(pane->m_viewer.ViewFile(file(c.name)));
+        EXPECT_FALSE(pane->m_viewer.IsFileOpen());
+        ASSERT_EQ(desktop.opened.size(), 1);
+        EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(file(c.name)));
+        EXPECT_EQ(control()->CurrentView(), nullptr);
+    }
+
+    // A file that is not there is neither shown nor handed on.
+    desktop.opened.clear();
+    EXPECT_FALSE(pane->m_viewer.ViewFile(file("missing.pdf")));
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST_F(ViewerControlInPane, ANewFileReplacesTheShownOne)
+{
+    writePdf(file("a.pdf"), 2);
+    writePng(file("b.png"));
+    ASSERT_TRUE(pane->m_viewer.ViewFile(file("a.pdf")));
+    ASSERT_TRUE(pane->m_viewer.ViewFile(file("b.png")));
+    EXPECT_TRUE(control()->CurrentView()->inherits("QScrollArea"));
+    EXPECT_EQ(status(), QStringLiteral("b.png \u2014 Image, 1 page"));
+
+    // The pane's window goes and comes back: the viewer's window is made again and still shows.
+    ctrl.LayoutPanes(0x2083);
+    EXPECT_FALSE(pane->m_viewer.IsFileOpen());
+    ctrl.LayoutPanes(0x2087);
+    pane = ctrl.DocPane();
+    ASSERT_NE(pane->GetViewerWnd(), nullptr);
+    pane->SetMode(DocModeViewer);
+    EXPECT_TRUE(pane->m_viewer.ViewFile(file("a.pdf")));
+    EXPECT_EQ(control()->PageCount(), 2);
+}
+
+#include "viewercontrol_test.moc"
