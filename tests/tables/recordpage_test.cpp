@@ -6,6 +6,7 @@
 #include "app/control/cquorvanectrl.h"
 #include "app/panes/cdocpane.h"
 #include "app/panes/crecordview2.h"
+#include "app/panes/cviewercontrol.h"
 #include "app/panes/ctablelist.h"
 #include "app/panes/ctablepane.h"
 #include "app/reader/cqvsbrowserapp.h"
@@ -453,3 +454,33 @@ TEST_F(RecordPage, CommandsNeedTheRowList)
 }
 
 }  // namespace
+
+TEST_F(RecordPage, WithAViewerTheFirstDocumentIsShownAndOffered)
+{
+    const ViewerWndProc previous = RegisterViewerClass(&CViewerControl::WndProc);
+    QWidget top;
+    ASSERT_TRUE(m_ctrl.Create(&top, 610));
+    m_ctrl.LayoutPanes(0x2087);
+    CDocPane* doc = m_ctrl.DocPane();
+    ASSERT_NE(doc->GetViewerWnd(), nullptr);
+
+    Render(1);
+    const QString saved = QString::fromStdString(Config("tmp1_document1.tmp").string());
+    const QString page = ReadPage(Config("temp_form.htm"));
+    EXPECT_TRUE(page.contains(QStringLiteral("<A href=\"%1\">Right click to save a copy.</A> Click "
+                                             "<IMG SRC=\"viewer.gif\" BORDER=0 WIDTH=\"15\" HEIGHT=\"16\"> "
+                                             "to view the document.").arg(saved)))
+        << page.toStdString();
+    EXPECT_TRUE(doc->m_viewer.IsFileOpen()) << "the viewer shows the saved document";
+    auto* viewer = doc->GetViewerWnd()->findChild<CViewerControl*>();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->ShownKind(), CViewerControl::FileKind::PlainText);
+
+    // The recording of row 2 is no document: the viewer lets the shown one go.
+    Render(2);
+    EXPECT_FALSE(doc->m_viewer.IsFileOpen());
+
+    m_ctrl.DestroyWindow();
+    m_ctrl.setParent(nullptr);  // the fixture owns the control, not the local window
+    RegisterViewerClass(previous);
+}
