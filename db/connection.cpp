@@ -3,6 +3,8 @@
 
 #include "db/odbc.h"
 
+#include <string_view>
+
 namespace qvdb {
 
 bool isLive(const SQLConnection* record)
@@ -179,6 +181,28 @@ void releaseContextContents(SQLThreadContext* context)
 
 using namespace qvdb;
 
+namespace {
+
+// SQLite sorts and groups in temporary B-trees that would otherwise spill to temporary files;
+// every SQLite connection of the module keeps them in memory, whatever its data source says.
+void keepSqliteTempStoreInMemory(SQLHDBC handle)
+{
+    char16_t name[64] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(handle, SQL_DBMS_NAME, name, sizeof name - sizeof name[0],
+                                   &length)) ||
+        std::u16string_view(name) != u"SQLite")
+        return;
+    SQLHSTMT statement = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, handle, &statement)))
+        return;
+    static const char16_t pragma[] = u"PRAGMA temp_store = MEMORY";
+    SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(pragma)), SQL_NTS);
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
+}  // namespace
+
 int32_t qv_SQLConnect(QWidget*, const char16_t* connect, char16_t* completed, int32_t completion,
                       int32_t loginTimeout, int32_t queryTimeout)
 {
@@ -214,6 +238,7 @@ int32_t qv_SQLConnect(QWidget*, const char16_t* connect, char16_t* completed, in
     }
     if (completed)
         qv_StrSetText(completed, context->text, 1025);
+    keepSqliteTempStoreInMemory(handle);
     int32_t id = addConnectionId(handle);
     if (!id || !registerConnection(context, id, queryTimeout)) {
         if (id)

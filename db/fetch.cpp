@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace qvdb {
 namespace {
@@ -135,34 +136,60 @@ void readLongBinary(SQLHSTMT statement, SnapShotRow* row, int32_t column)
     }
 }
 
-// The text of one column of the current row into `text`.
+// A value read from the driver: where its text is and how many units it has. Text values stay in
+// the fetch buffer, so that storing them copies each once; the other kinds are formed in scratch.
+struct Value {
+    const char16_t* text = u"";
+    size_t length = 0;
+};
+
+// Units of a text value in the fetch buffer, from the driver's indicator: a value that did not fit
+// fills the buffer and is cut to whole characters.
+size_t bufferedLength(const char16_t* buffer, SQLRETURN rc, SQLLEN indicator)
+{
+    size_t length = kMaxTextUnits;
+    if (indicator >= 0 && size_t(indicator) / sizeof(char16_t) <= kMaxTextUnits)
+        length = size_t(indicator) / sizeof(char16_t);
+    const bool cut = rc == SQL_SUCCESS_WITH_INFO &&
+                     (indicator == SQL_NO_TOTAL ||
+                      (indicator >= 0 && size_t(indicator) / sizeof(char16_t) > length));
+    if (cut && length > 0 && buffer[length - 1] >= 0xD800 && buffer[length - 1] <= 0xDBFF)
+        --length;
+    return length;
+}
+
+// One column of the current row into value (which may point into scratch or the fetch buffer).
 Read readColumn(SQLThreadContext* context, SQLConnection* record, int32_t column, int16_t type,
-                std::u16string& text)
+                std::u16string& scratch, Value& value)
 {
     SQLHSTMT statement = record->statement;
     SQLRETURN rc;
-    text.clear();
+    value = Value{};
+    scratch.clear();
     switch (type) {
     case SQL_FLOAT:
     case SQL_DOUBLE: {
-        double value = 0.0;
-        rc = SQLGetData(statement, SQLUSMALLINT(column), SQL_C_DOUBLE, &value, sizeof value,
+        double number = 0.0;
+        rc = SQLGetData(statement, SQLUSMALLINT(column), SQL_C_DOUBLE, &number, sizeof number,
                         &record->indicator);
         if (rc == SQL_SUCCESS && record->indicator != SQL_NULL_DATA)
-            text = platform::format16(u"%.15G", value);
+            scratch = platform::format16(u"%.15G", number);
+        value = {scratch.c_str(), scratch.size()};
         break;
     }
     case SQL_REAL: {
-        float value = 0.0f;
-        rc = SQLGetData(statement, SQLUSMALLINT(column), SQL_C_FLOAT, &value, sizeof value,
+        float number = 0.0f;
+        rc = SQLGetData(statement, SQLUSMALLINT(column), SQL_C_FLOAT, &number, sizeof number,
                         &record->indicator);
         if (rc == SQL_SUCCESS && record->indicator != SQL_NULL_DATA)
-            text = platform::format16(u"%.7G", double(value));
+            scratch = platform::format16(u"%.7G", double(number));
+        value = {scratch.c_str(), scratch.size()};
         break;
     }
     case SQL_BINARY:
     case SQL_VARBINARY:
-        text = readBase64(statement, column);
+        scratch = readBase64(statement, column);
+        value = {scratch.c_str(), scratch.size()};
         return Read::Done;
     case SQL_LONGVARBINARY:
         readLongBinary(statement, record->currentRow, column);
@@ -179,17 +206,8 @@ Read readColumn(SQLThreadContext* context, SQLConnection* record, int32_t column
             }
         }
         record->pendingState = PENDING_NONE;
-        if (SQL_SUCCEEDED(rc) && record->indicator != SQL_NULL_DATA) {
-            buffer[kMaxTextUnits] = 0;
-            size_t length = platform::u16len(buffer);
-            bool cut = rc == SQL_SUCCESS_WITH_INFO &&
-                       (record->indicator == SQL_NO_TOTAL ||
-                        size_t(record->indicator) / sizeof(char16_t) > length);
-            // A value cut to fit the buffer keeps whole characters.
-            if (cut && length > 0 && buffer[length - 1] >= 0xD800 && buffer[length - 1] <= 0xDBFF)
-                --length;
-            text.assign(buffer, length);
-        }
+        if (SQL_SUCCEEDED(rc) && record->indicator != SQL_NULL_DATA)
+            value = {buffer, bufferedLength(buffer, rc, record->indicator)};
         break;
     }
     }
@@ -200,19 +218,24 @@ Read readColumn(SQLThreadContext* context, SQLConnection* record, int32_t column
     return Read::Done;
 }
 
-void tidyText(std::u16string& text, int16_t type)
+// Trailing blanks go; a time of day stored as a timestamp on the base date shows as the time
+// alone. Only that rare case copies the text (into scratch).
+void tidyText(Value& value, int16_t type, std::u16string& scratch)
 {
     if (type == SQL_TIMESTAMP) {
-        // A time of day stored as a timestamp on the base date shows as the time alone.
+        std::u16string_view text(value.text, value.length);
         size_t at = text.find(u"1899-12-30 ");
-        if (at != std::u16string::npos) {
-            text.erase(at, 11);
-            size_t start = text.find_first_not_of(u' ');
-            text.erase(0, start == std::u16string::npos ? text.size() : start);
+        if (at != std::u16string_view::npos) {
+            std::u16string copy(text);
+            copy.erase(at, 11);
+            size_t start = copy.find_first_not_of(u' ');
+            copy.erase(0, start == std::u16string::npos ? copy.size() : start);
+            scratch = std::move(copy);
+            value = {scratch.c_str(), scratch.size()};
         }
     }
-    size_t end = text.find_last_not_of(u' ');
-    text.erase(end == std::u16string::npos ? 0 : end + 1);
+    while (value.length > 0 && value.text[value.length - 1] == u' ')
+        --value.length;
 }
 
 // Reads the columns of the current row from record->fetchColumn on. 0 when the row is complete
@@ -220,11 +243,12 @@ void tidyText(std::u16string& text, int16_t type)
 int32_t readRow(SQLThreadContext* context, SQLConnection* record, SnapShot* snapshot,
                 int32_t block)
 {
-    std::u16string text;
+    std::u16string scratch;
+    Value value;
     for (int32_t column = record->fetchColumn; column <= snapshot->columnCount; ++column) {
         record->fetchColumn = column;
         const ColDesc* desc = snapshot->columns[column - 1];
-        Read read = readColumn(context, record, column, desc->sqlType, text);
+        Read read = readColumn(context, record, column, desc->sqlType, scratch, value);
         if (read == Read::Pending)
             return -2;
         if (read == Read::RowEnded)
@@ -233,8 +257,8 @@ int32_t readRow(SQLThreadContext* context, SQLConnection* record, SnapShot* snap
             collectErrors(context->environment, record->handle, record->statement);
             return -1;
         }
-        tidyText(text, desc->sqlType);
-        if (!storeText(snapshot, record->currentRow, column, text.c_str(), text.size(), block))
+        tidyText(value, desc->sqlType, scratch);
+        if (!storeText(snapshot, record->currentRow, column, value.text, value.length, block))
             return -3;
     }
     return 0;

@@ -1,9 +1,12 @@
 // Files: replacing by rename, temporary files, the folder of the program.
 #include "platform/files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,7 +58,181 @@ void setError(std::string* error, const std::string& what, int err)
         *error = what + ": " + std::strerror(err);
 }
 
+std::string baseOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Creates the temporary file of a target in its folder, open for writing; -1 with errno.
+int createTemp(const std::string& folder, const std::string& base, std::string& temp)
+{
+    std::string pattern = folder;
+    if (pattern.back() != '/')
+        pattern += '/';
+    pattern += "." + base + ".XXXXXX.tmp";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    int fd = ::mkostemps(buf.data(), 4, O_CLOEXEC);
+    if (fd >= 0)
+        temp.assign(buf.data());
+    return fd;
+}
+
+void syncFolder(const std::string& folder)
+{
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 }  // namespace
+
+bool replaceFileIfChanged(const std::string& path, std::string_view bytes, std::string* error)
+{
+    std::string old;
+    if (readFile(path, old) && old == bytes)
+        return true;
+    return replaceFile(path, bytes, error);
+}
+
+FileBatch::~FileBatch()
+{
+    for (const Pending& file : m_files)
+        ::unlink(file.temp.c_str());
+}
+
+bool FileBatch::add(const std::string& path, std::string_view bytes, std::string* error)
+{
+    if (path.empty() || path.back() == '/') {
+        setError(error, "no file name", EINVAL);
+        return false;
+    }
+    const std::string folder = folderOf(path);
+    if (std::find(m_folders.begin(), m_folders.end(), folder) == m_folders.end()) {
+        if (m_isOurs)
+            removeStaleTempFiles(folder, m_isOurs);
+        m_folders.push_back(folder);
+    }
+    std::string temp;
+    int fd = createTemp(folder, baseOf(path), temp);
+    if (fd < 0) {
+        setError(error, "cannot create a temporary file in " + folder, errno);
+        return false;
+    }
+    // As replaceFile: the permissions of the file it replaces, else 0666 less the umask.
+    struct stat st;
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        if (m_umask < 0)
+            m_umask = int(currentUmask());
+        mode = 0666 & ~mode_t(m_umask);
+    }
+    bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0;
+    int err = errno;
+    // The disk starts on this file while the next ones are written; commit waits for all.
+    if (ok)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        setError(error, "cannot write " + temp, err);
+        return false;
+    }
+    m_files.push_back({path, std::move(temp)});
+    return true;
+}
+
+bool FileBatch::commit(std::string* error, std::string* failedPath)
+{
+    std::vector<Pending> files;
+    files.swap(m_files);
+    std::vector<std::string> folders;
+    for (const Pending& file : files) {
+        std::string folder = folderOf(file.path);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    auto dropFrom = [&files](size_t first) {
+        for (size_t i = first; i < files.size(); ++i)
+            ::unlink(files[i].temp.c_str());
+    };
+    // One sync of each file system holding the files, instead of one per file: the new
+    // contents are on the disk before any of them is renamed into place.
+    for (const std::string& folder : folders) {
+        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int err = errno;
+        if (dir < 0 || ::syncfs(dir) != 0) {
+            if (dir >= 0) {
+                err = errno;
+                ::close(dir);
+            }
+            dropFrom(0);
+            if (failedPath)
+                *failedPath = files.empty() ? std::string() : files.front().path;
+            setError(error, "cannot sync " + folder, err);
+            return false;
+        }
+        ::close(dir);
+    }
+    bool ok = true;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (::rename(files[i].temp.c_str(), files[i].path.c_str()) != 0) {
+            int err = errno;
+            dropFrom(i);
+            if (failedPath)
+                *failedPath = files[i].path;
+            setError(error, "cannot replace " + files[i].path, err);
+            ok = false;
+            break;
+        }
+    }
+    // Make the renames durable, one sync per folder.
+    for (const std::string& folder : folders)
+        syncFolder(folder);
+    return ok;
+}
+
+bool isTempFileOf(const std::string& name, bool (*isOurs)(std::string_view base))
+{
+    // "." + base + "." + 6 characters + ".tmp"
+    constexpr size_t kTail = 1 + 6 + 4;
+    if (name.size() < 1 + 1 + kTail || name[0] != '.' || name.compare(name.size() - 4, 4, ".tmp"))
+        return false;
+    const size_t dot = name.size() - kTail;
+    if (name[dot] != '.')
+        return false;
+    for (size_t i = dot + 1; i < dot + 7; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (!(std::isalnum(c)))
+            return false;
+    }
+    return isOurs && isOurs(std::string_view(name).substr(1, dot - 1));
+}
+
+int removeStaleTempFiles(const std::string& folder, bool (*isOurs)(std::string_view base))
+{
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+            continue;
+        if (isTempFileOf(name, isOurs) && ::unlinkat(::dirfd(dir), name.c_str(), 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 bool replaceFile(const std::string& path, std::string_view bytes, std::string* error)
 {
@@ -64,18 +241,10 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string* e
         return false;
     }
     std::string folder = folderOf(path);
-    size_t slash = path.rfind('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = makeTempFile(folder, "." + base + ".", ".tmp");
-    if (temp.empty()) {
-        setError(error, "cannot create a temporary file in " + folder, errno);
-        return false;
-    }
-    int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    std::string temp;
+    int fd = createTemp(folder, baseOf(path), temp);
     if (fd < 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        setError(error, "cannot open " + temp, err);
+        setError(error, "cannot create a temporary file in " + folder, errno);
         return false;
     }
     // The new file takes over the permissions of the one it replaces (mkstemps makes it 0600);
@@ -103,11 +272,7 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string* e
         return false;
     }
     // Make the rename itself durable; a failure here no longer endangers either file.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolder(folder);
     return true;
 }
 

@@ -3,12 +3,60 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 // Writes the bytes to a temporary file in the target's folder, flushes it and renames it over the
 // target, so a failure leaves the old file whole. Returns false with a reason in *error.
 bool replaceFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+// replaceFile, except that a target that already holds exactly these bytes is left as it is (no
+// write, no sync). True when the target holds the bytes afterwards.
+bool replaceFileIfChanged(const std::string& path, std::string_view bytes,
+                          std::string* error = nullptr);
+
+// Replaces many files with one sync: add() writes each new content to a temporary file beside
+// its target; commit() makes them all durable at once, renames each over its target and syncs
+// each folder once. Every target is then its old or its new file, never a cut one. Temporary files
+// that were not committed are removed when the batch ends.
+class FileBatch {
+public:
+    FileBatch() = default;
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+    ~FileBatch();
+
+    // With a filter, the first add() to a folder removes that folder's stale temporary files
+    // whose targets the filter accepts (left by a writer that was killed): removeStaleTempFiles.
+    void setStaleTempFilter(bool (*isOurs)(std::string_view base)) { m_isOurs = isOurs; }
+    // Writes the bytes to a new temporary file beside path; false with the reason in *error.
+    bool add(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+    // Syncs the added files, renames them over their targets and syncs their folders. False at
+    // the first file that cannot be put in place (its path in *failedPath): the files before it
+    // are new, it and the rest keep their old content. The batch is empty afterwards.
+    bool commit(std::string* error = nullptr, std::string* failedPath = nullptr);
+    // Files added and not yet committed.
+    size_t size() const { return m_files.size(); }
+
+private:
+    struct Pending {
+        std::string path;  // the target
+        std::string temp;  // its new content, synced at commit
+    };
+    std::vector<Pending> m_files;
+    std::vector<std::string> m_folders;  // folders of the added files, each once
+    bool (*m_isOurs)(std::string_view) = nullptr;  // targets whose stale temporaries go; may be null
+    int m_umask = -1;                              // the process's umask, read once; -1 not yet
+};
+
+// The temporary file name that replaceFile and FileBatch use for a target named base:
+// "." + base + "." + six letters or digits + ".tmp". True when name has that form for some base
+// that isOurs accepts.
+bool isTempFileOf(const std::string& name, bool (*isOurs)(std::string_view base));
+// Removes the temporary files in the folder whose names have the form above for a base that
+// isOurs accepts, and nothing else; returns how many were removed.
+int removeStaleTempFiles(const std::string& folder, bool (*isOurs)(std::string_view base));
 
 // Creates a new empty file named prefix + unique part + suffix in the folder; returns its path,
 // or an empty string on failure.

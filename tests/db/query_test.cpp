@@ -259,6 +259,19 @@ TEST_P(QueryTest, OnlyTheExactCatalogueStatementListsTables)
     EXPECT_EQ(qv_SnapShotGetNbCols(search.get()), 1);
 }
 
+// Sorting the many hits of a search must not spill to temporary files.
+TEST_P(QueryTest, SqliteConnectionsKeepTheirTemporaryStoreInMemory)
+{
+    SKIP_IF_UNAVAILABLE(b());
+    if (GetParam() != Kind::Sqlite)
+        GTEST_SKIP() << "an SQLite setting";
+    int32_t id = dbtest::connectTo(b());
+    ASSERT_NE(id, 0);
+    SnapShotHolder store(qv_SnapShotBuildFromQuery(id, u"PRAGMA temp_store", 500, 0, 0));
+    ASSERT_NE(store.get(), nullptr) << u8(qv_SQLErrorText(1));
+    EXPECT_EQ(cell(store.get(), 1, 1), u"2");  // MEMORY
+}
+
 TEST_P(QueryTest, BuildFromQueryDropsTheStatementAndKeepsErrors)
 {
     SKIP_IF_UNAVAILABLE(b());

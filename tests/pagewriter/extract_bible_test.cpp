@@ -195,6 +195,24 @@ TEST(ExtractBible, WritesTheThreeDatabases)
                   "1st Samuel\n1st John\n3rd John\n")
             << db;
     }
+    // The search and the book statement read the rows in ID order without a sort.
+    const std::string select = "EXPLAIN QUERY PLAN SELECT Bible.ID, Bible.Book, Bible.BookTitle, "
+                               "Bible.Verse, Bible.TextData FROM Bible WHERE ";
+    const struct {
+        const char* what;
+        const char* where;
+    } statements[] = {
+        {"search of every book", "((Bible.Book >= '01') AND (Bible.Book <= '66'))  AND "
+                                 "((Bible.TextData LIKE '%the%' )) ORDER BY Bible.ID"},
+        {"search of some books", "((Bible.Book >= '40') AND (Bible.Book <= '66'))  AND "
+                                 "((Bible.TextData LIKE '%faith%' )) ORDER BY Bible.ID"},
+        {"book", "((Bible.Book = '19'))  ORDER BY Bible.ID"},
+    };
+    for (const auto& statement : statements) {
+        const std::string plan = queryText(out / "zem.db", (select + statement.where).c_str());
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << statement.what << ": " << plan;
+        EXPECT_NE(plan.find("SCAN Bible"), std::string::npos) << statement.what << ": " << plan;
+    }
     // Databases newer than their inputs are left alone.
     const auto written = fs::last_write_time(out / "zem.db");
     ScriptRun again = extract(wholeFixture(), {QStringLiteral("build"), QStringLiteral("--out"),

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -76,6 +77,127 @@ TEST(Files, FailedReplaceLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(slurp(file), "old content");
     EXPECT_TRUE(fs::is_directory(dir / "sub"));
     EXPECT_EQ(entries(dir), 2u) << "a temporary file was left behind";
+}
+
+TEST(Files, ReplaceIfChangedLeavesAnEqualFileAlone)
+{
+    fs::path dir = testsupport::makeTempDir("replace-if-changed");
+    fs::path file = dir / "css.css";
+    ASSERT_TRUE(replaceFile(file.string(), "body { color: #000044; }"));
+    struct stat before;
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    ASSERT_TRUE(replaceFileIfChanged(file.string(), "body { color: #000044; }"));
+    struct stat after;
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "an equal file was replaced";
+
+    ASSERT_TRUE(replaceFileIfChanged(file.string(), "body { color: #440000; }"));
+    EXPECT_EQ(slurp(file), "body { color: #440000; }");
+    ASSERT_TRUE(replaceFileIfChanged((dir / "new.css").string(), "p {}"));
+    EXPECT_EQ(slurp(dir / "new.css"), "p {}");
+    EXPECT_EQ(entries(dir), 2u) << "a temporary file was left behind";
+}
+
+TEST(Files, BatchPutsEveryFileInPlaceAtCommit)
+{
+    fs::path dir = testsupport::makeTempDir("batch");
+    fs::path other = testsupport::makeTempDir("batch-other");
+    ASSERT_TRUE(replaceFile((dir / "a.htm").string(), "old a"));
+    ASSERT_EQ(::chmod((dir / "a.htm").c_str(), 0640), 0);
+    {
+        FileBatch batch;
+        ASSERT_TRUE(batch.add((dir / "a.htm").string(), "new a"));
+        ASSERT_TRUE(batch.add((dir / "b.htm").string(), "new b"));
+        ASSERT_TRUE(batch.add((other / "c.htm").string(), "new c"));
+        EXPECT_EQ(batch.size(), 3u);
+        // Nothing is in place before the commit.
+        EXPECT_EQ(slurp(dir / "a.htm"), "old a");
+        EXPECT_FALSE(fs::exists(dir / "b.htm"));
+        ASSERT_TRUE(batch.commit());
+        EXPECT_EQ(batch.size(), 0u);
+    }
+    EXPECT_EQ(slurp(dir / "a.htm"), "new a");
+    EXPECT_EQ(slurp(dir / "b.htm"), "new b");
+    EXPECT_EQ(slurp(other / "c.htm"), "new c");
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "a.htm").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(entries(dir), 2u) << "a temporary file was left behind";
+    EXPECT_EQ(entries(other), 1u) << "a temporary file was left behind";
+}
+
+TEST(Files, ABatchThatFailsLeavesOldFilesWholeAndNoTemporary)
+{
+    fs::path dir = testsupport::makeTempDir("batch-fail");
+    ASSERT_TRUE(replaceFile((dir / "a.htm").string(), "old a"));
+    ASSERT_TRUE(replaceFile((dir / "c.htm").string(), "old c"));
+    fs::create_directory(dir / "b.htm");  // a folder in the way of the second file
+
+    // Not committed: the batch ends and the targets keep their content.
+    {
+        FileBatch batch;
+        ASSERT_TRUE(batch.add((dir / "a.htm").string(), "new a"));
+    }
+    EXPECT_EQ(slurp(dir / "a.htm"), "old a");
+    EXPECT_EQ(entries(dir), 3u) << "a temporary file was left behind";
+
+    // A write that fails adds nothing.
+    {
+        FileBatch batch;
+        std::string error;
+        FileSizeLimit limit(64);
+        EXPECT_FALSE(batch.add((dir / "a.htm").string(), std::string(4096, 'n'), &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(batch.size(), 0u);
+    }
+    EXPECT_EQ(entries(dir), 3u) << "a temporary file was left behind";
+
+    // A rename that fails ends the commit there: the files before it are new, the rest old.
+    FileBatch batch;
+    ASSERT_TRUE(batch.add((dir / "a.htm").string(), "new a"));
+    ASSERT_TRUE(batch.add((dir / "b.htm").string(), "new b"));
+    ASSERT_TRUE(batch.add((dir / "c.htm").string(), "new c"));
+    std::string error;
+    std::string failed;
+    EXPECT_FALSE(batch.commit(&error, &failed));
+    EXPECT_EQ(failed, (dir / "b.htm").string());
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(slurp(dir / "a.htm"), "new a");
+    EXPECT_TRUE(fs::is_directory(dir / "b.htm"));
+    EXPECT_EQ(slurp(dir / "c.htm"), "old c");
+    EXPECT_EQ(entries(dir), 3u) << "a temporary file was left behind";
+}
+
+bool pageBase(std::string_view base)
+{
+    return base.size() > 4 && base.substr(base.size() - 4) == ".htm";
+}
+
+TEST(Files, OnlyOurOwnStaleTemporaryFilesAreRemoved)
+{
+    fs::path dir = testsupport::makeTempDir("stale");
+    const struct {
+        const char* name;
+        bool ours;
+    } cases[] = {
+        {".B01C001.htm.a1B2c3.tmp", true},
+        {".index.htm.ZZZZZZ.tmp", true},
+        {".settings.ini.a1B2c3.tmp", false},  // a target the filter does not take
+        {".B01C001.htm.tmp", false},          // no unique part
+        {".B01C001.htm.a1-2c3.tmp", false},   // not letters and digits
+        {"B01C001.htm.a1B2c3.tmp", false},    // not hidden
+        {".B01C001.htm.a1B2c3.bak", false},
+        {"B01C001.htm", false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / c.name) << "x";
+        EXPECT_EQ(isTempFileOf(c.name, pageBase), c.ours) << c.name;
+    }
+    fs::create_directory(dir / ".B01C002.htm.a1B2c3.tmp");  // a folder is never ours
+    EXPECT_EQ(removeStaleTempFiles(dir.string(), pageBase), 2);
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(dir / c.name), !c.ours) << c.name;
+    EXPECT_TRUE(fs::is_directory(dir / ".B01C002.htm.a1B2c3.tmp"));
 }
 
 TEST(Files, MakeTempFileCreatesUniqueFiles)

@@ -245,7 +245,9 @@ def write_database(path, rows):
                        ((i + 1, "%02d" % book, READER_BOOKS[book - 1],
                          "%d:%d" % (chapter, verse), text)
                         for i, (book, chapter, verse, text) in enumerate(rows)))
-        db.execute("CREATE INDEX BibleBook ON Bible (Book)")
+        # No index on Book: the search and the page generator ask for rows in ID order, which a
+        # scan of the table gives without sorting, while a Book index tempts the planner into a
+        # range search followed by a sort of every hit in a temporary B-tree.
         db.commit()
         db.close()
         os.chmod(temp, 0o644)
