@@ -17,19 +17,6 @@ void*& connectionSlot(SQLConnection* record, int32_t index)
     return record->links[index];
 }
 
-// Until the row browser is built into the module, no browser ever holds a result, so there is no
-// link to clear.
-__attribute__((weak)) void browserForgetResult(SQLBrowser*)
-{
-}
-
-// Without the catalogue's disconnect no row browser or node definition can exist on a connection,
-// so closing the connection is all there is to do.
-__attribute__((weak)) int32_t disconnectWithDependents(int32_t connection)
-{
-    return qv_SQLDisconnect(connection);
-}
-
 void releaseResult(SQLConnection* record)
 {
     if (record->result && !record->resultOwner)

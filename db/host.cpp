@@ -289,6 +289,10 @@ char16_t* qvh_GetProfile(Host* host, char16_t* out, const char16_t* file)
 {
     if (!host || !host->profileFolder || !*host->profileFolder)
         return nullptr;
+    // The name is a file of the profile folder: one that climbs out of it or names a sub-folder
+    // is refused, as for the profile names read from the host profile.
+    if (file && *file && !isPlainFileName(file))
+        return nullptr;
     std::u16string path = std::u16string(host->profileFolder) + u"/" + (file ? file : u"");
     if (!out)
         return qv_ConcatStr(path.c_str(), nullptr, 0);

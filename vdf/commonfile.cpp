@@ -184,8 +184,8 @@ int CQvsCommonFile::CompressData()
     unsigned char* source = GetSourceBuffer(platform::u16ptr(m_strSourcePath), length, nullptr);
     if (!source)
         return 0;
-    // The header holds 32-bit sizes.
-    if (length > 0xFFFFFFFFul) {
+    // A content larger than any container may unpack to is not packed: the plain file stays.
+    if (length > vdf::kMaxContainerContent) {
         std::free(source);
         return 0;
     }
@@ -221,9 +221,11 @@ int CQvsCommonFile::UnCompressData()
     bool known = isMagic(header.magic, "vdf") || isMagic(header.magic, "shm") ||
                  isMagic(header.magic, "otf");
     // The sizes are checked before anything is allocated for the content: the stream must fill
-    // the file exactly, and a claimed content deflate could never produce is refused.
+    // the file exactly, and a claimed content that deflate could never produce, or that is larger
+    // than any container's content, is refused.
     if (!known || length <= kHeaderSize || length != uint64_t(header.compressedSize) + kHeaderSize ||
-        uint64_t(header.uncompressedSize) > uint64_t(header.compressedSize) * kMaxInflateRatio) {
+        uint64_t(header.uncompressedSize) > uint64_t(header.compressedSize) * kMaxInflateRatio ||
+        header.uncompressedSize > vdf::kMaxContainerContent) {
         std::free(source);
         return 0;
     }

@@ -4,7 +4,14 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace vdf {
+
+// The largest content a container is packed from or unpacked to. A view definition is some tens
+// of kilobytes and a font a few megabytes; a header that states more is refused before anything
+// is allocated for it.
+constexpr uint32_t kMaxContainerContent = 64u << 20;
 
 // A new empty file in the target's folder; empty on failure.
 QString siblingTempFile(const QString& target);

@@ -15,6 +15,8 @@
 
 #include <QFile>
 
+#include <new>
+
 #include <algorithm>
 #include <exception>
 #include <set>
@@ -93,10 +95,21 @@ private:
     std::vector<QString> m_lines;
 };
 
+// A profile line ends at a line break: a value holding one would be cut there, the rest lost or
+// read back as keys of its own. Such a value cannot be stored in this form.
+bool storableValue(const QString& value)
+{
+    return !value.contains(u'\r') && !value.contains(u'\n');
+}
+
 // Writes the values into the section in one pass: keys already there keep their place and get
 // the new value, other keys of the section stay, new keys follow.
 int writeSection(const QString& file, const QString& section, const vdf::KeyValues& values)
 {
+    for (const auto& pair : values) {
+        if (!storableValue(pair.second))
+            return 0;
+    }
     std::vector<QString> lines = sectionLines(file, section);
     for (const auto& [key, value] : values) {
         QString name = platform::toQString(key);
@@ -144,6 +157,8 @@ int writeKey(const QString& file, const QString& section, const char16_t* key,
             text.clear();
         else if (vdf::isStarredKey(key) && !text.isEmpty())
             text.prepend(u'*');
+        if (!storableValue(text))
+            return 0;
         return platform::writeProfileString(platform::u16ptr(section), key,
                                             platform::u16ptr(text), platform::u16ptr(file))
                    ? 1
@@ -356,7 +371,19 @@ int CViewDefFilter_VDF::LoadContainer(const char16_t* path,
     if (!container.OpenFile(path))
         return 0;
     QString unpacked = container.GetDestFile();
-    int result = read(unpacked);
+    int result = 0;
+    try {
+        result = read(unpacked);
+    } catch (const std::bad_alloc&) {
+        // A content too large for the memory at hand is refused like any unreadable one; what
+        // the reader built so far is dropped.
+        if (m_pRootEntry) {
+            DEF_ReleaseEntries(m_pRootEntry);
+            m_pRootEntry = nullptr;
+        }
+        m_strFileName.clear();
+        result = 0;
+    }
     QFile::remove(unpacked);
     return result;
 }
@@ -404,9 +431,22 @@ int CViewDefFilter_VDF::SaveViewDefinition()
         static const char marker[] = "\xFF\xFE[\0U\0n\0i\0c\0o\0d\0e\0]\0\0\0";
         if (!platform::replaceFile(plain.toStdString(), std::string_view(marker, sizeof marker - 1)))
             return false;
-        VDF_SetVDFHeader(plain, m_Header);
-        VDF_SaveEntries(plain, m_pRootEntry);
-        return true;
+        if (!VDF_SetVDFHeader(plain, m_Header))
+            return false;
+        // Every entry must be stored whole: one that cannot be fails the save, and the old file
+        // stays.
+        struct Pass {
+            const QString* file;
+            bool stored;
+        } pass{&plain, true};
+        qv_ProcessTree(m_pRootEntry, &pass, 1, [](TreeItem* item, void* data) -> int32_t {
+            auto* p = static_cast<Pass*>(data);
+            if (VDF_SetEntry(*p->file, *static_cast<tagDEF_ENTRY*>(item)))
+                return 0;
+            p->stored = false;
+            return -1;
+        });
+        return pass.stored;
     });
 }
 

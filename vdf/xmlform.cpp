@@ -176,6 +176,11 @@ int CViewDefFilter_XML::LoadViewDefinition(const char16_t* path, const char16_t*
 int CViewDefFilter_XML::LoadViewDefinition(const char16_t* path)
 {
     return LoadContainer(path, [this](const QString& unpacked) {
+        // The document's text is let go however the reading ends.
+        struct TextReleaser {
+            CXmlDocument& document;
+            ~TextReleaser() { document.SetText(nullptr); }
+        } release{m_XmlDocument};
         if (!m_XmlDocument.LoadFromFile(platform::u16ptr(unpacked))) {
             // Not XML: the content is the INI form.
             m_XmlDocument.SetText(nullptr);

@@ -2,14 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QVS_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVS_TEST_ASAN 1
+#endif
+#endif
+#ifdef QVS_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace {
 
 char16_t* heap(const char16_t* s)
 {
     return qv_ConcatStr(s, nullptr, 0);
+}
+
+// Bytes the process holds in heap blocks now, as the sanitizer's allocator counts them.
+size_t heapBytesInUse()
+{
+#ifdef QVS_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return 0;
+#endif
 }
 
 tagDEF_ENTRY* child(tagDEF_ENTRY* parent)
@@ -89,6 +111,13 @@ TEST(DefEntry, ReleaseEntryKeepsNumbersAndFreesTexts)
 // Every entry's texts are freed, not only the first leaf's (checked by the leak checker).
 TEST(DefEntry, ReleaseEntriesFreesTheWholeTree)
 {
+    // Every entry of every level and every text of each goes back to the heap: what the tree
+    // held is in use before the release and nothing of it after.
+#ifndef QVS_TEST_ASAN
+    GTEST_SKIP() << "the heap's own count holds freed blocks in its caches; the sanitizer build "
+                    "counts exactly";
+#endif
+    const size_t before = heapBytesInUse();
     tagDEF_ENTRY* root = DEF_NewEntry();
     root->Name = heap(u"root");
     for (int i = 0; i < 3; ++i) {
@@ -97,9 +126,16 @@ TEST(DefEntry, ReleaseEntriesFreesTheWholeTree)
         c->URL = heap(u"B01C001.htm");
         tagDEF_ENTRY* g = child(c);
         g->Definition = heap(u"label");
+        child(g)->Description = heap(u"third level");
     }
+    const size_t built = heapBytesInUse();
     DEF_ReleaseEntries(root);
+    const size_t released = heapBytesInUse();
     DEF_ReleaseEntries(nullptr);
+    const size_t afterNull = heapBytesInUse();
+    EXPECT_GE(built, before + 10 * sizeof(tagDEF_ENTRY));
+    EXPECT_EQ(released, before);
+    EXPECT_EQ(afterNull, before);
 }
 
 TEST(DefEntry, RenumberingInPreOrder)

@@ -94,6 +94,11 @@ TEST_F(HostTest, ANewHostKeepsItsProfilesInTheConfigFolderOfTheProgram)
     EXPECT_EQ(std::u16string(path), u16((config / "view.qvs").string()));
     std::u16string longName(QV_MAX_PATH, u'n');
     EXPECT_EQ(qvh_GetProfile(host.get(), path, longName.c_str()), nullptr);
+    // A name that leaves the profile folder or names a sub-folder gives no path.
+    for (const char16_t* name : {u"../view.qvs", u"..", u"sub/view.qvs", u"..\\view.qvs"}) {
+        EXPECT_EQ(qvh_GetProfile(host.get(), path, name), nullptr);
+        EXPECT_EQ(qvh_GetProfile(host.get(), nullptr, name), nullptr);
+    }
 
     // The program raises the open-view counter inside the host's lock.
     qvh_LockHost(host.get());

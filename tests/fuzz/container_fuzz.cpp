@@ -1,9 +1,11 @@
 // Fuzz target of containers and of the view definition readers behind them. The first byte
 // chooses: odd, the rest is a plain content that is packed, must unpack to the same bytes, and is
 // loaded as a definition (XML form, else INI form); even, the rest is a container file, which
-// either unpacks into at most the size its header states or is refused. Nothing may leave a
+// either unpacks into at most the size its header states (and never more than the containers'
+// limit) or is refused. Nothing may leave a
 // temporary file behind.
 #include "vdf/qvs_vdf.h"
+#include "vdf/container.h"
 
 #include "tests/fuzz/driver/fuzz_seeds.h"
 
@@ -153,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint32_t stated = 0;
         if (size >= 8)
             std::memcpy(&stated, data + 4, 4);
-        if (unpacked && content.size() > stated)
+        if (unpacked && (content.size() > stated || content.size() > vdf::kMaxContainerContent))
             std::abort();
     }
     if (filesInDir() != 1)

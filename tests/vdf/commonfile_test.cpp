@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstring>
 
 namespace {
@@ -167,6 +169,74 @@ TEST(ContainerFile, RefusesDamagedContainersAndLeavesNoTemporaryFile)
     writeBytes(folder / "letter.vdf", letter);
     EXPECT_TRUE(openWith(folder / "letter.vdf", &CQvsCommonFile::SetVDF_FileType, content))
         << "the fourth magic byte is not compared";
+}
+
+// A "vdf" container whose one zlib stream inflates to size zero bytes: a small file with a huge
+// content, made without holding the content.
+std::string zeroBomb(uint64_t size)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, Z_DEFAULT_COMPRESSION), Z_OK);
+    const std::string zeros(1 << 20, '\0');
+    std::string stream;
+    char out[1 << 16];
+    uint64_t left = size;
+    int flush = Z_NO_FLUSH;
+    do {
+        const size_t chunk = size_t(std::min<uint64_t>(left, zeros.size()));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = uInt(chunk);
+        left -= chunk;
+        flush = left ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            stream.append(out, sizeof out - z.avail_out);
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    std::string file("vdf\0", 4);
+    file.append(8, '\0');
+    setLe32(file, 4, uint32_t(size));
+    setLe32(file, 8, uint32_t(stream.size()));
+    return file + stream;
+}
+
+TEST(ContainerFile, ContentBeyondTheLimitIsRefusedBeforeItIsUnpacked)
+{
+    TempFolder folder;
+    // Well within deflate's ratio, so only the content limit stops it; the file is some tens of
+    // kilobytes. The definition loaders refuse it as well and keep no file.
+    const uint64_t limit = 64u << 20;
+    writeBytes(folder / "bomb.vdf", zeroBomb(limit + (1u << 20)));
+    EXPECT_LT(fs::file_size(folder / "bomb.vdf"), 200'000u);
+    std::string content;
+    EXPECT_FALSE(openWith(folder / "bomb.vdf", &CQvsCommonFile::SetVDF_FileType, content));
+    EXPECT_EQ(folder.tempFiles(), 0u);
+    QString bomb = qpath(folder / "bomb.vdf");
+    CViewDefFilter_XML definition;
+    EXPECT_EQ(definition.LoadViewDefinition(platform::u16ptr(bomb)), 0);
+    EXPECT_EQ(definition.GetRootEntry(), nullptr);
+    EXPECT_EQ(folder.tempFiles(), 0u);
+
+    // A content at the limit still unpacks whole.
+    writeBytes(folder / "full.vdf", zeroBomb(limit));
+    ASSERT_TRUE(openWith(folder / "full.vdf", &CQvsCommonFile::SetVDF_FileType, content));
+    EXPECT_EQ(content.size(), limit);
+    content.clear();
+    content.shrink_to_fit();
+
+    // Nothing larger is packed: the plain file stays as it was.
+    fs::path big = folder / "big.ini";
+    writeBytes(big, "");
+    fs::resize_file(big, limit + 1);
+    CQvsCommonFile file;
+    file.SetVDF_FileType();
+    QString bigPath = qpath(big);
+    EXPECT_EQ(file.SaveFile(platform::u16ptr(bigPath)), 0);
+    EXPECT_EQ(fs::file_size(big), limit + 1);
+    EXPECT_EQ(readBytes(big).substr(0, 4), std::string(4, '\0'));
 }
 
 TEST(ContainerFile, FailedPackLeavesThePlainFile)

@@ -100,6 +100,53 @@ TEST(IniForm, ValuesAreNeitherCutNorLost)
     EXPECT_EQ(CViewDefinition::GetEntryProp_UserDefinedSQL(back), q(u"SELECT 1"));
 }
 
+TEST(IniForm, ValueWithALineBreakIsRefused)
+{
+    // A profile line ends at a line break: such a value would come back cut or as keys of its
+    // own. The save fails as a whole and the saved file stays as it was.
+    TempFolder folder;
+    QString path = qpath(folder / "def.vdf");
+    CViewDefFilter_VDF def;
+    ASSERT_EQ(def.NewViewDefinition(), 1);
+    def.SetViewDefinitionFileName(platform::u16ptr(path));
+    CViewDefinition::SetEntryProp_Name(def.GetRootEntry(), u"good");
+    ASSERT_EQ(def.SaveViewDefinition(), 1);
+    const std::string saved = readBytes(folder / "def.vdf");
+
+    struct Case {
+        const char* name;
+        const char16_t* value;
+    } cases[] = {
+        {"line feed", u"first\nVersion=99"},
+        {"carriage return and line feed", u"first\r\n[Node 9]"},
+        {"carriage return alone", u"first\rsecond"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tagDEF_ENTRY* child = DEF_NewEntry();
+        ASSERT_EQ(def.AddEntry(def.GetRootEntry(), nullptr, child, 0), 1);
+        CViewDefinition::SetEntryProp_Description(child, c.value);
+        EXPECT_EQ(def.SaveViewDefinition(), 0);
+        EXPECT_EQ(readBytes(folder / "def.vdf"), saved) << "the saved file is untouched";
+        EXPECT_EQ(folder.files(), 1u) << "no temporary file stays beside the definition";
+        CViewDefinition::SetEntryProp_Description(child, u"one line");
+
+        // The single-key setter of an unpacked file refuses it too and leaves the key alone.
+        fs::path plain = folder / "plain.ini";
+        writeBytes(plain, iniForm(view(1) + node(1, 0)));
+        QString plainPath = qpath(plain);
+        const QString section = QStringLiteral("Node 1");
+        EXPECT_EQ(VDF_SetName(plainPath, section, c.value), 0);
+        char16_t* name = VDF_GetName(plainPath, section);
+        EXPECT_EQ(platform::toQString(name), q(u"n1"));
+        qv_Free(name);
+        fs::remove(plain);
+    }
+    CViewDefFilter_VDF loaded;
+    ASSERT_EQ(loaded.LoadViewDefinition(platform::u16ptr(path)), 1);
+    EXPECT_EQ(CViewDefinition::GetEntryProp_Name(loaded.GetRootEntry()), q(u"good"));
+}
+
 TEST(IniForm, HeaderTextsReadBack)
 {
     TempFolder folder;
