@@ -144,8 +144,12 @@ BOOL CBrowserWorkspace::OnNodeSelected(HTREEITEM item)
         count = 1;
         // ---- usersql: the page's tab exists before the tabs after it ----
         // The tab window appends only at its end: without tab 0 every later label would be lost.
-        if (tabs)
-            tabs->SetTab(0, -1, QString());
+        // The page's tab names what the pane below shows: the selected node's text (its view
+        // label, which the tree shows as callback text).
+        if (tabs) {
+            const char16_t* label = qvwt_GetLabel(node);
+            tabs->SetTab(0, 0, label ? QString::fromUtf16(label) : item->text(0));
+        }
         // ---- end usersql ----
     }
     if (!sql.isEmpty() && flag == QLatin1String("ON")) {

@@ -1,6 +1,7 @@
 #include "app/control/csetfontdialog.h"
 
 #include "app/reader/cqvsbrowserapp.h"
+#include "app/reader/programfonts.h"
 #include "common/qvs_common.h"
 #include "platform/qtstring.h"
 
@@ -89,6 +90,10 @@ void CSetFontDialog::OnInitDialog()
     m_strFaceName = platform::toQString(buffer).trimmed();
     if (m_strFaceName.isEmpty())
         m_strFaceName = theApp.m_strFontFace;
+    // A saved face that is not installed (the program's own default on a fresh desktop) is shown
+    // as the face drawn in its place, so OK accepts what the dialog shows.
+    if (!m_strFaceName.isEmpty() && !FontExists(m_strFaceName))
+        m_strFaceName = InstalledFace(m_strFaceName);
     m_edtFace->setText(m_strFaceName);
     m_nPointSize = (size < 8 || size > 12) ? 12 : size;
     m_bUseSystemFont = FALSE;
@@ -154,9 +159,18 @@ void CSetFontDialog::OnSizeChange()
 BOOL CSetFontDialog::FontExists(const QString& face)
 {
     s_bFontFound = FALSE;
-    if (!face.isEmpty()) {
-        const QStringList families = QFontDatabase::families();
-        s_bFontFound = families.contains(face, Qt::CaseInsensitive) ? TRUE : FALSE;
+    if (face.isEmpty())
+        return s_bFontFound;
+    for (const QString& family : QFontDatabase::families()) {
+        if (family.compare(face, Qt::CaseInsensitive) == 0 && FontFoundProc(family, nullptr) == 0)
+            break;
     }
     return s_bFontFound;
+}
+
+int CSetFontDialog::FontFoundProc(const QString& family, void*)
+{
+    if (!family.isEmpty())
+        s_bFontFound = TRUE;
+    return 0;
 }

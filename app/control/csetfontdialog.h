@@ -18,6 +18,9 @@ public:
 
     // TRUE when an installed font has that face (case is ignored); FALSE for an empty face.
     static BOOL FontExists(const QString& face);
+    // Called by FontExists for each installed family of the face: notes the find in s_bFontFound
+    // and returns 0, which ends the enumeration at the first font.
+    static int FontFoundProc(const QString& family, void* param);
     // Shows the error of a face that is not installed; tests replace it.
     using ErrorRunner = void (*)(QWidget* parent, const QString& text, const QString& caption);
     static ErrorRunner SetErrorRunner(ErrorRunner runner);

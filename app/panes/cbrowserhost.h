@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -62,11 +64,27 @@ public:
     CBrowserPage* Page() const { return m_page; }
     // Runs a document command of the enum above; FALSE without a view or for another id.
     BOOL ExecCommand(UINT id);
+    // The view's context menu: the engine's own menu for the point last clicked, less the
+    // actions this program does not carry out (saving the page, its source, downloads, the
+    // inspector). The caller owns the menu; NULL without a view.
+    QMenu* CreateContextMenu() const;
+    // True for the engine's actions that work in the view.
+    static bool IsWorkingAction(QWebEnginePage::WebAction action);
+
+    // Runs the print preview modally; tests replace it.
+    using PreviewRunner = void (*)(QPrintPreviewDialog& dialog);
+    static PreviewRunner SetPreviewRunner(PreviewRunner runner);
+
+    // The line shown in place of a read-aloud player whose recording does not exist.
+    static QString NoRecordingText();
 
     int m_nKind = 0;          // 0 no view, 1 the web engine view
     int m_bPreferMozilla = 0;  // kept for the callers; there is one engine only
 
 private:
+    void ShowContextMenu(const QPoint& pos);
+    void RenderForPreview(QPrinter* printer);
+
     QPointer<QWebEngineView> m_view;
     QPointer<CBrowserPage> m_page;
     std::unique_ptr<QPrinter> m_printer;  // page setup and printing; made on first use

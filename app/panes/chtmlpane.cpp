@@ -42,6 +42,8 @@ BOOL CHtmlPane::CreateBrowserControl(UINT id)
             return;
         OnBeforeNavigate2(url.toString(QUrl::FullyEncoded));
     };
+    connect(m_browserHost.View(), &QWebEngineView::loadFinished, this,
+            [this](bool) { OnNavigateComplete(); });
     return TRUE;
 }
 
@@ -98,6 +100,12 @@ void CHtmlPane::OnBeforeNavigate2(const QString& url)
         return;
     CapturePage(RelativeToProgram(url, ProgramFolder()), m_pOwner->Workspace()->m_strCurrentPage,
                 theApp.m_bIndex2);
+}
+
+void CHtmlPane::OnNavigateComplete()
+{
+    if (m_pOwner)
+        m_pOwner->ShowStatusText(0, QString());
 }
 
 void CHtmlPane::resizeEvent(QResizeEvent* e)

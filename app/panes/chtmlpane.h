@@ -30,11 +30,13 @@ public:
     BOOL MoveBrowser(QWidget* insertAfter, int x, int y, int cx, int cy, UINT flags);
     BOOL ShowBrowser(int showCommand);
     QWidget* GetBrowserHwnd() const { return m_browserHost.GetBrowserWindow(); }
-    // Copy, select all, print and page setup of the shown document; FALSE without a browser or
-    // for another command.
+    // Copy, select all, print, print preview and page setup of the shown document; FALSE
+    // without a browser or for another command.
     BOOL ExecDocumentCommand(UINT id);
     // The page capture, called for every navigation of the view and its frames.
     void OnBeforeNavigate2(const QString& url);
+    // A page finished loading: the owner's status text is cleared.
+    void OnNavigateComplete();
 
     CBrowserHost& Host() { return m_browserHost; }
 

@@ -1,5 +1,7 @@
 #include "app/reader/caboutdlg.h"
 
+#include "app/control/dialogunits.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -25,6 +27,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CGUI_BitmapDialog(100, parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
-    setFixedSize(304, 300);
+    // The box's template size in dialog units, grown to what its texts need at the font shown.
+    setFixedSize(DialogUnitsToPixels(QRect(0, 0, 203, 185), font()).size().expandedTo(sizeHint()));
     SetBitmap(QStringLiteral("QVS_BROWSER_ZEM"));
 }

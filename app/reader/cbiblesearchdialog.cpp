@@ -4,6 +4,7 @@
 
 #include "app/control/cbrowserworkspace.h"
 #include "app/control/cquorvanectrl.h"
+#include "app/control/dialogunits.h"
 #include "app/control/progress.h"
 #include "app/panes/ctablelist.h"
 #include "app/panes/listviewfuncs.h"
@@ -28,11 +29,8 @@ namespace {
 bool s_bHitColumnsBuilt = false;
 bool s_bHitColumnsInserted = false;
 
-// Dialog units of the pane's template in pixels.
-QRect dialogRect(int x, int y, int w, int h)
-{
-    return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
-}
+// The hit list starts below the controls, this many dialog units from the top.
+constexpr int kHitListTop = 134;
 
 const QString kSampleQuery = QStringLiteral("\"Abraham\"  \"Jesus Christ\"");
 
@@ -55,28 +53,8 @@ CBibleSearchDialog::CBibleSearchDialog(QWidget* parent) : QWidget(parent)
     m_cbFromBook = new QComboBox(this);
     m_stTo = new QLabel(this);
     m_cbToBook = new QComboBox(this);
-    struct Placement {
-        QWidget* widget;
-        int id;
-        QRect rect;
-    } const placements[] = {
-        {m_stTitle, IDC_SEARCH_TITLE, dialogRect(12, 7, 234, 20)},
-        {m_stSubtitle, IDC_SEARCH_SUBTITLE, dialogRect(12, 30, 243, 14)},
-        {m_editQuery, IDC_SEARCH_QUERY, dialogRect(12, 55, 210, 14)},
-        {m_btnSearch, IDC_SEARCH_BUTTON, dialogRect(232, 55, 70, 14)},
-        {m_btnGoToChapter, IDC_SEARCH_GOTO_CHAPTER, dialogRect(232, 114, 70, 14)},
-        {m_stHitCount, IDC_SEARCH_HIT_COUNT, dialogRect(222, 96, 90, 14)},
-        {m_stRange, IDC_SEARCH_RANGE, dialogRect(106, 74, 82, 14)},
-        {m_rbAnd, IDC_SEARCH_AND, dialogRect(12, 75, 40, 10)},
-        {m_rbOr, IDC_SEARCH_OR, dialogRect(55, 75, 40, 10)},
-        {m_stFrom, IDC_SEARCH_FROM_LABEL, dialogRect(12, 94, 33, 14)},
-        {m_cbFromBook, IDC_SEARCH_FROM_BOOK, dialogRect(52, 93, 139, 14)},
-        {m_stTo, IDC_SEARCH_TO_LABEL, dialogRect(12, 114, 33, 14)},
-        {m_cbToBook, IDC_SEARCH_TO_BOOK, dialogRect(52, 113, 139, 14)},
-    };
     QWidget* previous = nullptr;
-    for (const Placement& p : placements) {
-        p.widget->setGeometry(p.rect);
+    for (const Placement& p : Placements()) {
         p.widget->setObjectName(QString::number(p.id));
         if (previous)
             setTabOrder(previous, p.widget);
@@ -95,8 +73,9 @@ CBibleSearchDialog::CBibleSearchDialog(QWidget* parent) : QWidget(parent)
     connect(m_btnGoToChapter, &QPushButton::clicked, this, &CBibleSearchDialog::OnGoToChapter);
     connect(m_rbAnd, &QRadioButton::clicked, this, &CBibleSearchDialog::OnAndClicked);
     connect(m_rbOr, &QRadioButton::clicked, this, &CBibleSearchDialog::OnOrClicked);
-    resize(dialogRect(0, 0, 700, 206).size());
+    resize(DialogUnitsToPixels(QRect(0, 0, 700, 206), m_btnSearch->font()).size());
     OnInitDialog();
+    LayoutControls();
 }
 
 CBibleSearchDialog::~CBibleSearchDialog()
@@ -124,7 +103,8 @@ BOOL CBibleSearchDialog::OnInitDialog()
     m_pHitDelegate = new CHitListDelegate(m_wndHitList);
     m_wndHitList->setModel(m_pHitModel);
     m_wndHitList->setItemDelegate(m_pHitDelegate);
-    m_wndHitList->setGeometry(10, 218, 90, 0);
+    m_wndHitList->setGeometry(10, DialogUnitsToPixels(QRect(0, kHitListTop, 1, 1), font()).top(),
+                              90, 0);
     m_wndHitList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     connect(m_wndHitList, &CTableList::clicked, this, &CBibleSearchDialog::OnHitListClicked);
     connect(m_wndHitList->horizontalHeader(), &QHeaderView::sectionResized, this,
@@ -181,6 +161,7 @@ void CBibleSearchDialog::ApplyGlobalFonts()
         m_wndHitList->verticalHeader()->setDefaultSectionSize(m_pHitDelegate->RowHeight());
         m_wndHitList->horizontalHeader()->viewport()->update();
     }
+    LayoutControls();
 }
 
 void CBibleSearchDialog::OnAndClicked()
@@ -558,9 +539,61 @@ void CBibleSearchDialog::UpdateListColors()
     m_wndHitList->viewport()->update();
 }
 
+std::vector<CBibleSearchDialog::Placement> CBibleSearchDialog::Placements() const
+{
+    // The pane's template, in dialog units.
+    return {
+        {m_stTitle, IDC_SEARCH_TITLE, QRect(12, 7, 234, 20)},
+        {m_stSubtitle, IDC_SEARCH_SUBTITLE, QRect(12, 30, 243, 14)},
+        {m_editQuery, IDC_SEARCH_QUERY, QRect(12, 55, 210, 14)},
+        {m_btnSearch, IDC_SEARCH_BUTTON, QRect(232, 55, 70, 14)},
+        {m_btnGoToChapter, IDC_SEARCH_GOTO_CHAPTER, QRect(232, 114, 70, 14)},
+        {m_stHitCount, IDC_SEARCH_HIT_COUNT, QRect(222, 96, 90, 14)},
+        {m_stRange, IDC_SEARCH_RANGE, QRect(106, 74, 82, 14)},
+        {m_rbAnd, IDC_SEARCH_AND, QRect(12, 75, 40, 10)},
+        {m_rbOr, IDC_SEARCH_OR, QRect(55, 75, 40, 10)},
+        {m_stFrom, IDC_SEARCH_FROM_LABEL, QRect(12, 94, 33, 14)},
+        {m_cbFromBook, IDC_SEARCH_FROM_BOOK, QRect(52, 93, 139, 14)},
+        {m_stTo, IDC_SEARCH_TO_LABEL, QRect(12, 114, 33, 14)},
+        {m_cbToBook, IDC_SEARCH_TO_BOOK, QRect(52, 113, 139, 14)},
+    };
+}
+
+void CBibleSearchDialog::LayoutControls()
+{
+    // The units come from the controls' font, so the pane grows with the program fonts; a text
+    // wider than its control still widens the control.
+    const QFont unitFont = m_btnSearch->font();
+    for (const Placement& p : Placements())
+        PlaceInDialogUnits(p.widget, p.units, unitFont);
+    LayoutHitList();
+}
+
+int CBibleSearchDialog::HitListTop() const
+{
+    int top = DialogUnitsToPixels(QRect(0, kHitListTop, 1, 1), m_btnSearch->font()).top();
+    for (const Placement& p : Placements())
+        top = std::max(top, p.widget->geometry().bottom() + 8);
+    return top;
+}
+
+void CBibleSearchDialog::LayoutHitList()
+{
+    if (!m_wndHitList)
+        return;
+    const int top = HitListTop();
+    m_wndHitList->setGeometry(10, top, std::max(width() - 20, 0), std::max(height() - top - 8, 0));
+}
+
+void CBibleSearchDialog::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_btnSearch)
+        LayoutControls();
+}
+
 void CBibleSearchDialog::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_wndHitList)
-        m_wndHitList->setGeometry(10, 218, std::max(width() - 20, 0), std::max(height() - 226, 0));
+    LayoutHitList();
 }

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 #include <vector>
@@ -229,6 +230,17 @@ private:
     QRadioButton* m_rbOr = nullptr;
     int m_nSearchTranslation = 2;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // The controls' places in dialog units; laid out again whenever the fonts change.
+    struct Placement {
+        QWidget* widget;
+        int id;
+        QRect units;
+    };
+    std::vector<Placement> Placements() const;
+    void LayoutControls();
+    void LayoutHitList();
+    int HitListTop() const;
     void InstallFontSlot(int slot);
     void SetHitCountText(int rows);
     CTableList* m_wndHitList = nullptr;

@@ -77,11 +77,17 @@ CMainFrame::~CMainFrame()
 
 BOOL CMainFrame::Create(CQvsBrowserDoc* document)
 {
-    // Window placement: the whole available screen.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
-    else
+    // Window placement: maximised, so the window manager fits the frame, caption included, to
+    // the available screen. Placing the client area on the whole screen would push the caption
+    // above it. The normal size is what restoring gives.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        resize(available.size() * 3 / 4);
+        move(available.center() - rect().center());
+    } else {
         resize(1000, 700);
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
     m_bFullScreen = 0;
     m_bMaximizedBefore = 0;
 

@@ -6,7 +6,9 @@
 #include "common/qvs_common.h"
 #include "platform/qtstring.h"
 
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -42,6 +44,21 @@ FontDialogRunner SetFontDialogRunner(FontDialogRunner runner)
     return old;
 }
 
+QString InstalledFace(const QString& face)
+{
+    if (face.isEmpty())
+        return QString();
+    for (const QString& family : QFontDatabase::families()) {
+        if (family.compare(face, Qt::CaseInsensitive) == 0)
+            return family;
+    }
+    // The font database asks fontconfig for its substitute when no family has the name.
+    QFont wanted(face);
+    wanted.setStyleHint(QFont::AnyStyle, QFont::PreferMatch);
+    const QString matched = QFontInfo(wanted).family();
+    return matched.isEmpty() ? face : matched;
+}
+
 bool MakeProgramFont(const QString& face, int points, int weight, QFont& out)
 {
     // An empty face names no font: the system's CreateFontIndirect would pick an arbitrary one,
@@ -61,11 +78,13 @@ bool MakeProgramFont(const QString& face, int points, int weight, QFont& out)
 void CQvsBrowserApp::ProbeFallbackFace()
 {
     m_bFallbackFaceFound = 0;
+    // The faces the program names need not be installed (a Linux desktop has no "Georgia"): the
+    // face fontconfig draws in their place is the one stored and offered.
     if (!QGuiApplication::primaryScreen()) {
-        m_strFallbackFace = QStringLiteral("Arial");
+        m_strFallbackFace = InstalledFace(QStringLiteral("Arial"));
         return;
     }
-    m_strFallbackFace = QStringLiteral("Georgia");
+    m_strFallbackFace = InstalledFace(QStringLiteral("Georgia"));
     m_bFallbackFaceFound = 1;
 }
 
@@ -87,7 +106,7 @@ void CQvsBrowserApp::CreateProgramFonts()
     }
     m_nFontPointSize = size;
     if (face.isEmpty()) {
-        face = m_bFallbackFaceFound ? m_strFallbackFace : QStringLiteral("Arial");
+        face = m_bFallbackFaceFound ? m_strFallbackFace : InstalledFace(QStringLiteral("Arial"));
         m_nFontPointSize = 12;
         qv_SetFontName(platform::u16ptr(face));
         qv_SetFontSize(12);

@@ -14,3 +14,8 @@ FontDialogRunner SetFontDialogRunner(FontDialogRunner runner);
 // A program font of face at points (the screen's pixel height) and weight; the face is cut to 31
 // characters. Empty (std::nullopt-like: a default QFont with an empty family) when face is empty.
 bool MakeProgramFont(const QString& face, int points, int weight, QFont& out);
+
+// The installed family for face: face itself (as the font database spells it) when a family of
+// that name is installed, else the family fontconfig matches for it, which is what the program
+// draws with. Empty for an empty face.
+QString InstalledFace(const QString& face);

@@ -192,6 +192,9 @@ TEST_P(NodeTabs, BuildsTheNodesTabs)
 
     const int first = c.reserved ? 1 : 0;
     ASSERT_EQ(tabs->GetItemCount(), first + int(c.tabs.size()));
+    if (c.reserved) {
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("Parent")) << "the page's tab names the node";
+    }
     for (size_t i = 0; i < c.tabs.size(); ++i)
         EXPECT_EQ(tabs->tabText(first + int(i)), c.tabs[i]) << i;
     if (tabs->GetItemCount() > 0) {

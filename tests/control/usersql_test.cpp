@@ -454,7 +454,7 @@ TEST_F(UserSqlView, PageTabComesFirst)
     CViewDefinition::SetEntryProp_URL(authors, u"B01C001.htm");
     ASSERT_NE(SelectAuthor(QStringLiteral("O'Brien")), nullptr);
     ASSERT_EQ(tabs->GetItemCount(), int(AuthorTabCount) + 1);
-    EXPECT_EQ(tabs->tabText(0), QString()) << "the page's tab is unlabelled";
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("O'Brien")) << "the page's tab names the node";
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("User-Defined SQL"));
     EXPECT_EQ(tabs->tabText(1 + TabBooks), QStringLiteral("Books"));
 

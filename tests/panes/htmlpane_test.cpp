@@ -1,7 +1,31 @@
 // The HTML pane's url rules: which page a navigation records, and which frame a navigation goes to.
 #include "app/panes/chtmlpane.h"
 
+#include "app/control/cquorvanectrl.h"
+#include "app/reader/chapterpage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineView>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -98,6 +122,207 @@ TEST(SystemPageNames, OnlyTheSystemsFormsPass)
     for (const char* bad : {"", "../zem/B01C001.htm", "B01C001.htm/../../etc", "index.html",
                             "b01c001.htm", "B1C001.htm", "mp3/../B01C001.mp3", "javascript:x"})
         EXPECT_FALSE(CHtmlPane::IsSystemPageName(QString::fromLatin1(bad))) << bad;
+}
+
+// ---- The pane in the real web engine ---------------------------------------------------------------
+
+bool WaitFor(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// The script's result, waited for.
+QVariant RunScript(QWebEnginePage* page, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+    });
+    WaitFor([&] { return done; });
+    return result;
+}
+
+void WritePage(const QString& path, const QString& body)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<HTML><HEAD><TITLE>Psalms</TITLE></HEAD><BODY>%1"
+                              "<P>The LORD is my shepherd.</P></BODY></HTML>")
+                   .arg(body)
+                   .toUtf8());
+}
+
+// A pane with its browser on a temporary read-aloud folder: chapter 23 of the Psalms has its
+// recording, chapter 24 has none. The pages carry the page writer's own player markup.
+class HtmlPaneInEngine : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const QString recording =
+            QStringLiteral(VERSEHALL_STAGE_DIR "/zem/audio/mp3/B19C023.mp3");
+        ASSERT_TRUE(QFileInfo::exists(recording)) << "the staged tree has no recordings";
+        QDir(dir.path()).mkpath(QStringLiteral("mp3"));
+        ASSERT_TRUE(QFile::copy(recording, dir.filePath(QStringLiteral("mp3/B19C023.mp3"))));
+        WritePage(dir.filePath(QStringLiteral("B19C023.htm")),
+                  ChapterPageWriter::AudioEmbedHtml(true, QStringLiteral("B19C023.mp3")));
+        WritePage(dir.filePath(QStringLiteral("B19C024.htm")),
+                  ChapterPageWriter::AudioEmbedHtml(true, QStringLiteral("B19C024.mp3")));
+        pane.resize(800, 500);
+        pane.show();
+        ASSERT_TRUE(pane.CreateBrowserControl(32));
+        view = pane.Host().View();
+        QObject::connect(view, &QWebEngineView::loadFinished, [this](bool) { ++loads; });
+    }
+
+    void Load(const QString& name)
+    {
+        const int before = loads;
+        ASSERT_EQ(pane.Navigate(dir.filePath(name), 0), 1);
+        ASSERT_TRUE(WaitFor([&] { return loads > before; })) << name.toStdString();
+    }
+
+    // The player's state as the page sees it.
+    QJsonObject Player()
+    {
+        const QVariant json = RunScript(view->page(), QStringLiteral(R"JS(
+            (function () {
+              var a = document.querySelector('audio');
+              var line = document.querySelector('.qvs-no-recording');
+              var box = a ? a.getBoundingClientRect() : {width: 0, height: 0};
+              return JSON.stringify({
+                embeds: document.querySelectorAll('embed').length,
+                audio: !!a, controls: a ? a.controls : false,
+                ready: a ? a.readyState : 0, duration: a ? (a.duration || 0) : 0,
+                paused: a ? a.paused : true, time: a ? a.currentTime : 0,
+                width: box.width, height: box.height,
+                line: line ? line.textContent : '', text: document.body.innerText });
+            })())JS"));
+        return QJsonDocument::fromJson(json.toString().toUtf8()).object();
+    }
+
+    QTemporaryDir dir;
+    CHtmlPane pane;
+    QWebEngineView* view = nullptr;
+    int loads = 0;
+};
+
+TEST_F(HtmlPaneInEngine, RecordedChapterGetsAPlayer)
+{
+    Load(QStringLiteral("B19C023.htm"));
+    QJsonObject state;
+    ASSERT_TRUE(WaitFor([&] {
+        state = Player();
+        return state[QLatin1String("duration")].toDouble() > 0;
+    })) << QJsonDocument(state).toJson().toStdString();
+    EXPECT_EQ(state[QLatin1String("embeds")].toInt(), 0);
+    EXPECT_TRUE(state[QLatin1String("controls")].toBool());
+    EXPECT_GE(state[QLatin1String("width")].toDouble(), 300) << "room for position and volume";
+    EXPECT_GT(state[QLatin1String("height")].toDouble(), 0);
+    EXPECT_EQ(state[QLatin1String("line")].toString(), QString());
+    EXPECT_TRUE(state[QLatin1String("text")].toString().contains(QLatin1String("my shepherd")));
+
+    // Pause holds the position it was moved to.
+    RunScript(view->page(), QStringLiteral(
+        "var a = document.querySelector('audio'); a.pause(); a.currentTime = 5; 0"));
+    ASSERT_TRUE(WaitFor([&] {
+        state = Player();
+        return state[QLatin1String("time")].toDouble() >= 4.9;
+    })) << QJsonDocument(state).toJson().toStdString();
+    EXPECT_TRUE(state[QLatin1String("paused")].toBool());
+}
+
+TEST_F(HtmlPaneInEngine, UnrecordedChapterSaysSo)
+{
+    Load(QStringLiteral("B19C024.htm"));
+    QJsonObject state;
+    ASSERT_TRUE(WaitFor([&] {
+        state = Player();
+        return !state[QLatin1String("line")].toString().isEmpty();
+    })) << QJsonDocument(state).toJson().toStdString();
+    EXPECT_EQ(state[QLatin1String("line")].toString(), CBrowserHost::NoRecordingText());
+    EXPECT_FALSE(state[QLatin1String("audio")].toBool());
+    EXPECT_EQ(state[QLatin1String("embeds")].toInt(), 0);
+    EXPECT_TRUE(state[QLatin1String("text")].toString().contains(QLatin1String("my shepherd")));
+}
+
+TEST_F(HtmlPaneInEngine, LinkForANewWindowOpensInTheView)
+{
+    WritePage(dir.filePath(QStringLiteral("B19C022.htm")),
+              QStringLiteral("<A id=\"next\" target=\"_blank\" href=\"B19C024.htm\">next</A>"));
+    Load(QStringLiteral("B19C022.htm"));
+    RunScript(view->page(), QStringLiteral("document.getElementById('next').click(); 0"));
+    EXPECT_TRUE(WaitFor([&] { return view->url().path().endsWith(QLatin1String("B19C024.htm")); }))
+        << view->url().toString().toStdString();
+}
+
+TEST_F(HtmlPaneInEngine, PageLoadClearsTheStatusText)
+{
+    QMainWindow top;
+    auto* ctrl = new CQuorvaneCtrl();
+    top.setCentralWidget(ctrl);
+    top.statusBar()->showMessage(QStringLiteral("Searching..."));
+    pane.m_pOwner = ctrl;
+    Load(QStringLiteral("B19C024.htm"));
+    pane.m_pOwner = nullptr;
+    EXPECT_EQ(top.statusBar()->currentMessage(), QString());
+}
+
+TEST_F(HtmlPaneInEngine, ContextMenuOffersOnlyWorkingActions)
+{
+    Load(QStringLiteral("B19C024.htm"));
+    QWidget* input = view->focusProxy();
+    ASSERT_NE(input, nullptr);
+    const QPoint at(40, 40);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, input->mapToGlobal(at), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(input, &event);
+    }
+    ASSERT_TRUE(WaitFor([&] { return view->lastContextMenuRequest() != nullptr; }));
+    std::unique_ptr<QMenu> menu(pane.Host().CreateContextMenu());
+    ASSERT_NE(menu, nullptr);
+    QWebEnginePage* page = view->page();
+    EXPECT_FALSE(menu->actions().isEmpty());
+    for (QWebEnginePage::WebAction dead :
+         {QWebEnginePage::SavePage, QWebEnginePage::ViewSource, QWebEnginePage::InspectElement,
+          QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::DownloadMediaToDisk})
+        EXPECT_FALSE(menu->actions().contains(page->action(dead))) << int(dead);
+    for (QAction* action : menu->actions())
+        EXPECT_FALSE(action->text().isEmpty() && !action->isSeparator());
+    EXPECT_FALSE(menu->actions().first()->isSeparator());
+    EXPECT_FALSE(menu->actions().last()->isSeparator());
+}
+
+// The preview renders the page: its painting request prints the page into the printer given.
+TEST_F(HtmlPaneInEngine, PrintPreviewRendersThePage)
+{
+    Load(QStringLiteral("B19C024.htm"));
+    static QString pdf;
+    static bool previewed = false;
+    pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    previewed = false;
+    const auto old = CBrowserHost::SetPreviewRunner([](QPrintPreviewDialog& dialog) {
+        previewed = true;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        emit dialog.paintRequested(&printer);
+    });
+    EXPECT_TRUE(pane.ExecDocumentCommand(CBrowserHost::OLECMDID_PRINTPREVIEW));
+    CBrowserHost::SetPreviewRunner(old);
+    EXPECT_TRUE(previewed);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
 }
 
 TEST(HtmlPaneWithoutBrowser, NavigationReturnsMinusOne)

@@ -41,17 +41,21 @@ TEST(ProgramFonts, FromSavedSettings)
     struct Case {
         const char16_t* face;
         int size;
-        const char* expectFace;
+        QString expectFace;
         int expectSize;
         int savedSize;
     };
+    // The program's default face is not installed on a plain Debian desktop: the face fontconfig
+    // draws for it is the one used and stored.
+    const QString georgia = ::InstalledFace(QStringLiteral("Georgia"));
+    ASSERT_TRUE(QFontDatabase::families().contains(georgia)) << georgia.toStdString();
     const Case cases[] = {
         {u"Serif", 8, "Serif", 12, 12},
         {u"Serif", 9, "Serif", 9, 9},
         {u"Serif", 12, "Serif", 12, 12},
         {u"Serif", 13, "Serif", 12, 12},
         {u"Serif", -10, "Serif", 12, 12},
-        {u"", 10, "Georgia", 12, 12},
+        {u"", 10, georgia, 12, 12},
         {u"  Sans  ", 10, "Sans", 10, 10},
         {u"@Serif", 11, "Serif", 11, 11},
     };
@@ -63,7 +67,7 @@ TEST(ProgramFonts, FromSavedSettings)
         theApp.CreateProgramFonts();
         ASSERT_NE(theApp.m_hMainFont, nullptr);
         EXPECT_EQ(theApp.m_hMainFont, &*theApp.m_fontMain);
-        EXPECT_EQ(theApp.m_strFontFace, QString::fromLatin1(c.expectFace));
+        EXPECT_EQ(theApp.m_strFontFace, c.expectFace);
         EXPECT_EQ(theApp.m_nFontPointSize, c.expectSize);
         EXPECT_EQ(SavedSize(), c.savedSize);
         EXPECT_EQ(theApp.m_fontMain->pixelSize(), PointFontPixelHeight(c.expectSize, ScreenDpiY()));
@@ -74,7 +78,7 @@ TEST(ProgramFonts, FromSavedSettings)
     // The empty face was replaced and written back.
     qv_SetFontName(u"");
     theApp.CreateProgramFonts();
-    EXPECT_EQ(SavedFace(), QStringLiteral("Georgia"));
+    EXPECT_EQ(SavedFace(), georgia);
 }
 
 TEST(ProgramFonts, RebuildWithoutFaceLeavesNoFont)
@@ -155,7 +159,7 @@ protected:
         FontChooserTest::SetUp();
         oldError = CSetFontDialog::SetErrorRunner(&RecordedError::Show);
         RecordedError::count = 0;
-        theApp.m_strFontFace = QStringLiteral("ProgramFace");
+        theApp.m_strFontFace = InstalledFace();
     }
     void TearDown() override
     {
@@ -167,26 +171,52 @@ protected:
 
 TEST_F(SetFontDialogTest, OpensWithSavedOrCorrectedValues)
 {
+    // A saved face that is not installed is shown as the face fontconfig draws for it.
+    const QString installed = InstalledFace();
+    const QString georgia = ::InstalledFace(QStringLiteral("Georgia"));
     struct Case {
-        const char16_t* face;
+        std::u16string face;
         int size;
-        const char* shownFace;
+        QString shownFace;
         int shownSize;
     };
-    for (const Case& c : {Case{u"", 7, "ProgramFace", 12}, Case{u" Serif ", 13, "Serif", 12},
-                          Case{u"Serif", 9, "Serif", 9}}) {
-        qv_SetFontName(c.face);
+    const Case cases[] = {
+        {u"", 7, installed, 12},
+        {u" " + installed.toStdU16String() + u" ", 13, installed, 12},
+        {installed.toStdU16String(), 9, installed, 9},
+        {u"Georgia", 10, georgia, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.face).toStdString());
+        qv_SetFontName(c.face.c_str());
         qv_SetFontSize(c.size);
         qv_SetUseSystemFont(1);
         CSetFontDialog dialog;
         dialog.OnInitDialog();
-        EXPECT_EQ(dialog.m_strFaceName, QString::fromLatin1(c.shownFace));
-        EXPECT_EQ(dialog.m_edtFace->text(), QString::fromLatin1(c.shownFace));
+        EXPECT_EQ(dialog.m_strFaceName, c.shownFace);
+        EXPECT_EQ(dialog.m_edtFace->text(), c.shownFace);
         EXPECT_EQ(dialog.m_nPointSize, c.shownSize);
         EXPECT_EQ(dialog.m_cboSize->currentText(), QString::number(c.shownSize));
         EXPECT_EQ(dialog.m_cboSize->count(), 5);
         EXPECT_EQ(dialog.m_bUseSystemFont, FALSE);
     }
+}
+
+// On a first start nothing is saved: the dialog accepts the default it shows.
+TEST_F(SetFontDialogTest, FirstStartDefaultIsAccepted)
+{
+    qv_SetFontName(u"");
+    qv_SetFontSize(0);
+    theApp.ProbeFallbackFace();
+    theApp.CreateProgramFonts();
+    CSetFontDialog dialog;
+    dialog.OnInitDialog();
+    dialog.m_btnOk->setFocus();
+    dialog.OnOK();
+    EXPECT_EQ(RecordedError::count, 0) << RecordedError::text.toStdString();
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(SavedFace(), theApp.m_strFontFace);
+    EXPECT_TRUE(CSetFontDialog::FontExists(SavedFace()));
 }
 
 TEST_F(SetFontDialogTest, OkChecksTheFaceAndWritesTrimmedSettings)

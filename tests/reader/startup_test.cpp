@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -58,6 +59,10 @@ TEST(StartUp, MainWindowWithBuiltInTree)
     ASSERT_TRUE(theApp.InitInstance());
     CMainFrame* frame = theApp.MainFrame();
     ASSERT_NE(frame, nullptr);
+    // Maximised, so the window manager keeps the caption on the screen; restoring gives a
+    // smaller window.
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_LT(frame->normalGeometry().width(), frame->screen()->availableGeometry().width());
 
     // The built-in tree replaced the user's file.
     const QByteArray written = ReadAll(QString::fromStdString(vdf.string()));
