@@ -1,5 +1,5 @@
-// Dialog units: the system lays its dialogs out in units of the dialog font (a quarter of its
-// average character width, an eighth of its height), so a dialog grows with its font.
+// Dialog units: dialogs are laid out in units of their font (a quarter of its average character
+// width, an eighth of its height), so a dialog grows with its font and its texts keep their room.
 #pragma once
 
 #include <QFont>

@@ -36,8 +36,9 @@ BOOL CHtmlPane::CreateBrowserControl(UINT id)
     if (!m_browserHost.CreateBrowser(this, rect, id))
         return FALSE;
     m_browserHost.Page()->m_onBeforeNavigate = [this](const QUrl& url, bool isMainFrame) {
-        // The engine loads a page's EMBED player as a frame of its own; the player is no page
-        // the reader reached, so only the main frame records a recording's name.
+        // The engine may start loading a page's EMBED recording as a frame of its own before
+        // the host's player script replaces it; that is no page the reader reached, so only the
+        // main frame records a recording's name.
         if (!isMainFrame && url.path().endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
             return;
         OnBeforeNavigate2(url.toString(QUrl::FullyEncoded));

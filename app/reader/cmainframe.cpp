@@ -77,9 +77,9 @@ CMainFrame::~CMainFrame()
 
 BOOL CMainFrame::Create(CQvsBrowserDoc* document)
 {
-    // Window placement: maximised, so the window manager fits the frame, caption included, to
-    // the available screen. Placing the client area on the whole screen would push the caption
-    // above it. The normal size is what restoring gives.
+    // Window placement: maximised once shown (showEvent), so the window manager fits the frame,
+    // caption included, to the available screen; placing the client area on the whole screen
+    // would push the caption above it. The normal size is what restoring gives.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         resize(available.size() * 3 / 4);
@@ -87,7 +87,6 @@ BOOL CMainFrame::Create(CQvsBrowserDoc* document)
     } else {
         resize(1000, 700);
     }
-    setWindowState(windowState() | Qt::WindowMaximized);
     m_bFullScreen = 0;
     m_bMaximizedBefore = 0;
 
@@ -169,6 +168,20 @@ QMenuBar* CMainFrame::BuildThemedMenu()
 void CMainFrame::SetMenuBar(QMenuBar* bar)
 {
     setMenuBar(bar);
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_bShown)
+        return;
+    m_bShown = true;
+    // Window managers map a window at the size it asks for and ignore a maximised state given
+    // before it is mapped; asked once the window is on the screen, they maximise it.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !m_bFullScreen)
+            showMaximized();
+    });
 }
 
 void CMainFrame::ToggleFullScreen()

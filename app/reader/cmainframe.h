@@ -91,6 +91,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void UpdateAction(QAction* action);
@@ -102,4 +103,5 @@ private:
     BOOL m_bFullScreen = 0;
     BOOL m_bMaximizedBefore = 0;
     QRect m_rcNormal;
+    bool m_bShown = false;  // set by the first show
 };

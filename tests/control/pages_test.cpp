@@ -281,6 +281,10 @@ void RunEndToEnd()
     EXPECT_TRUE(view->url().toLocalFile().endsWith(QLatin1String("/zem/B01C001.htm")))
         << view->url().toString().toStdString();
     EXPECT_EQ(workspace->m_strCurrentPage, QStringLiteral("B01C001.htm"));
+    // The tab above the page names the book shown.
+    ASSERT_NE(workspace->TabWnd(), nullptr);
+    EXPECT_EQ(workspace->TabWnd()->GetItemCount(), 1);
+    EXPECT_EQ(workspace->TabWnd()->tabText(0), QStringLiteral("Genesis"));
 
     // The chapter page's own link to chapter 2, followed inside the engine.
     view->page()->runJavaScript(QStringLiteral(

@@ -59,8 +59,9 @@ TEST(StartUp, MainWindowWithBuiltInTree)
     ASSERT_TRUE(theApp.InitInstance());
     CMainFrame* frame = theApp.MainFrame();
     ASSERT_NE(frame, nullptr);
-    // Maximised, so the window manager keeps the caption on the screen; restoring gives a
-    // smaller window.
+    // Maximised once shown, so the window manager keeps the caption on the screen; restoring
+    // gives a smaller window.
+    QApplication::processEvents();
     EXPECT_TRUE(frame->isMaximized());
     EXPECT_LT(frame->normalGeometry().width(), frame->screen()->availableGeometry().width());
 
