@@ -1,5 +1,6 @@
 // Versehall: the reader's entry point.
 #include "app/reader/cqvsbrowserapp.h"
+#include "app/reader/messagehook.h"
 #include "common/qvs_common.h"
 #include "db/qvs_db.h"
 
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
     LibMain(&g_moduleToken, 0, 0, nullptr);
     qv_SQLLibStart();
 
+    // From here on the libraries' messages are message boxes, not lines on stderr.
+    InstallMessageHooks();
     theApp.ReadEarlySettings();
     int rc = 0;
     if (theApp.InitInstance())
