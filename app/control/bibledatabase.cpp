@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +37,7 @@ bool IsBusyDiagnostic(SQLSMALLINT type, SQLHANDLE handle)
     return false;
 }
 
-BibleDatabaseState QueryThroughSource(const std::string& dsn)
+BibleDatabaseState QueryThroughDriver(const std::string& file, const std::string& driver)
 {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
@@ -46,7 +47,11 @@ BibleDatabaseState QueryThroughSource(const std::string& dsn)
         return state;
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
-        std::string connect = "DSN=" + dsn + ";";
+        // The driver and the file, not the data source: the check reads no user's ODBC file,
+        // and the attributes are those the data source is written with. The SQLite driver takes
+        // values without braces, so the caller keeps ';' out of the path.
+        std::string connect = "DRIVER=" + driver + ";Database=" + file + ";NoCreat=1;Timeout=" +
+                              std::to_string(kBibleBusyTimeoutMs) + ";";
         if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()),
                                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
             SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
@@ -69,7 +74,7 @@ BibleDatabaseState QueryThroughSource(const std::string& dsn)
 
 }  // namespace
 
-BibleDatabaseState CheckBibleDatabase(const std::string& file, const std::string& dsn)
+BibleDatabaseState CheckBibleDatabase(const std::string& file, const std::string& driver)
 {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0)
@@ -88,7 +93,10 @@ BibleDatabaseState CheckBibleDatabase(const std::string& file, const std::string
         return BibleDatabaseState::Empty;
     if (size_t(n) < sizeof header || std::memcmp(header, kSqliteHeader, sizeof header) != 0)
         return BibleDatabaseState::Foreign;
-    return QueryThroughSource(dsn);
+    // A ';' would end the file's value in a connection string: such a path keeps the file checks.
+    if (file.find(';') != std::string::npos || driver.find(';') != std::string::npos)
+        return BibleDatabaseState::Ok;
+    return QueryThroughDriver(file, driver);
 }
 
 std::u16string BibleDatabaseMessage(BibleDatabaseState state, const std::string& file)

@@ -19,9 +19,9 @@ enum class BibleDatabaseState {
 // busy time-out in milliseconds short enough that a locked database is reported, not waited for.
 constexpr int kBibleBusyTimeoutMs = 2000;
 
-// Checks the database file and then a query through the data source dsn (already registered
-// for that file). Opens no window.
-BibleDatabaseState CheckBibleDatabase(const std::string& file, const std::string& dsn);
+// Checks the database file and then a query on it through the ODBC driver of that name (with the
+// data source's attributes). Opens no window.
+BibleDatabaseState CheckBibleDatabase(const std::string& file, const std::string& driver);
 
 // The message for the reader about a state other than Ok: which file, what is wrong and what to
 // run; empty for Ok.

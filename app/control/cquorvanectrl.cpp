@@ -189,7 +189,7 @@ void CQuorvaneCtrl::RegisterBibleDataSource()
                                      {u"NoCreat", u"1"},
                                      {u"Timeout", platform::fromUtf8(std::to_string(kBibleBusyTimeoutMs))}});
     const BibleDatabaseState state =
-        CheckBibleDatabase(platform::toUtf8(file), platform::toUtf8(kBibleDataSource));
+        CheckBibleDatabase(platform::toUtf8(file), platform::toUtf8(kBibleDriver));
     if (state != BibleDatabaseState::Ok)
         platform::showMessage(BibleDatabaseMessage(state, platform::toUtf8(file)).c_str(),
                               u"Versehall", platform::MB_OK | platform::MB_ICONERROR);

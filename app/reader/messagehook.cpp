@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 namespace {
 
@@ -23,6 +24,14 @@ QMessageBox::Icon IconOf(unsigned style)
 
 int ShowMessageBox(const char16_t* text, const char16_t* caption, unsigned style)
 {
+    // Widgets live on the user-interface thread: a message from another thread waits there.
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        int answer = platform::IDOK;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { answer = ShowMessageBox(text, caption, style); },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
     QWidget* owner = theApp.MainFrame();
     if (!owner)
         owner = QApplication::activeWindow();

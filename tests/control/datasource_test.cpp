@@ -202,7 +202,7 @@ TEST(RegisterBibleDataSource, ABadDatabaseIsReportedAndNeverCreated)
         MessageCatcher catcher;
         CQuorvaneCtrl ctrl;
         ctrl.RegisterBibleDataSource();
-        EXPECT_EQ(CheckBibleDatabase(db.string(), kDsn), c.state);
+        EXPECT_EQ(CheckBibleDatabase(db.string(), "SQLite3"), c.state);
 
         // The entry points at the new folder and forbids creating the file.
         const std::string ini = readOdbcIni();
@@ -232,7 +232,7 @@ TEST(RegisterBibleDataSource, AGoodDatabaseShowsNothing)
     CQuorvaneCtrl ctrl;
     ctrl.RegisterBibleDataSource();
     EXPECT_TRUE(g_messages.empty());
-    EXPECT_EQ(CheckBibleDatabase((home / "Database" / "zem.db").string(), kDsn),
+    EXPECT_EQ(CheckBibleDatabase((home / "Database" / "zem.db").string(), "SQLite3"),
               BibleDatabaseState::Ok);
 }
 

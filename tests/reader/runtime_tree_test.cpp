@@ -17,18 +17,22 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -263,6 +267,18 @@ TEST(Messages, EachMessageTheReaderCanReachIsABoxOfTheMainWindow)
         {"an export that cannot be written",
          [] { hitexport::ShowExportedPage(QStringLiteral("/ro/hits.htm"), false, nullptr); },
          "could not be written to /ro/hits.htm"},
+        {"a message from a worker thread",
+         [] {
+             std::atomic<bool> done{false};
+             std::thread worker([&] {
+                 platform::showMessage(u"from the worker", u"Versehall", platform::MB_OK);
+                 done = true;
+             });
+             while (!done)
+                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+             worker.join();
+         },
+         "from the worker"},
         {"the book tree cannot be loaded",
          [&] {
              fs::remove(root / "config" / "zem.vdf");
