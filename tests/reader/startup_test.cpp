@@ -70,6 +70,9 @@ TEST(StartUp, MainWindowWithBuiltInTree)
     EXPECT_EQ(theApp.m_strBlankGifPath,
               QString::fromStdString((root / "export" / "blank.gif").string()));
 
+    // The staged tree ships the built-in tree, so that a read-only install has it unwritten.
+    EXPECT_EQ(ReadAll(QString::fromStdString((testsupport::stageDir() / "config" / "zem.vdf").string())),
+              ReadAll(QStringLiteral(":/res/TREE_ZEM")));
     // The built-in tree replaced the user's file.
     const QByteArray written = ReadAll(QString::fromStdString(vdf.string()));
     EXPECT_EQ(written, ReadAll(QStringLiteral(":/res/TREE_ZEM")));
