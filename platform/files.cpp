@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -298,6 +299,18 @@ std::string programFolder()
     const char* home = std::getenv("VERSEHALL_HOME");
     if (home && *home) {
         folder = home;
+        // Pages are opened as file URLs, which the web engine loads only from absolute paths.
+        if (folder.front() != '/') {
+            std::vector<char> cwd(4096);
+            if (::getcwd(cwd.data(), cwd.size())) {
+                std::string base = cwd.data();
+                if (base.back() != '/')
+                    base += '/';
+                while (folder.rfind("./", 0) == 0)
+                    folder.erase(0, 2);
+                folder = folder == "." ? base : base + folder;
+            }
+        }
     } else {
         std::vector<char> buf(4096);
         ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
@@ -312,6 +325,94 @@ std::string programFolder()
     if (folder.back() != '/')
         folder += '/';
     return folder;
+}
+
+bool folderAcceptsFiles(const std::string& folder)
+{
+    const std::string probe = makeTempFile(folder, ".probe");
+    if (probe.empty())
+        return false;
+    ::unlink(probe.c_str());
+    return true;
+}
+
+std::string userTreeFolder()
+{
+    std::string base;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/') {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home)
+            return std::string();
+        base = std::string(home) + "/.local/share";
+    }
+    if (base.back() != '/')
+        base += '/';
+    return base + "Versehall/";
+}
+
+bool refreshUserTree(const std::string& program, const std::string& target, std::string* error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path from(program);
+    const fs::path to(target);
+    fs::create_directories(to, ec);
+    if (ec) {
+        setError(error, "cannot make " + target, ec.value());
+        return false;
+    }
+    for (const fs::directory_entry& top : fs::directory_iterator(from, ec)) {
+        if (!top.is_directory(ec) || top.path().filename() == "Database")
+            continue;
+        for (auto it = fs::recursive_directory_iterator(top.path(), ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            const fs::path relative = it->path().lexically_relative(from);
+            const fs::path dest = to / relative;
+            std::error_code local;
+            if (it->is_directory(local)) {
+                fs::create_directories(dest, local);
+            } else if (it->is_regular_file(local)) {
+                const auto installed = fs::last_write_time(it->path(), local);
+                const auto copied = fs::last_write_time(dest, local);
+                if (!local && copied >= installed)
+                    continue;
+                local.clear();
+                fs::create_directories(dest.parent_path(), local);
+                fs::copy_file(it->path(), dest, fs::copy_options::overwrite_existing, local);
+                if (!local) {
+                    // The installed file's time, so that only a newer install replaces it.
+                    fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_write,
+                                    fs::perm_options::add, local);
+                    fs::last_write_time(dest, installed, local);
+                }
+            }
+            if (local) {
+                setError(error, "cannot copy " + it->path().string() + " to " + dest.string(),
+                         local.value());
+                return false;
+            }
+        }
+    }
+    if (ec) {
+        setError(error, "cannot read " + program, ec.value());
+        return false;
+    }
+    return true;
+}
+
+std::string workingFolder()
+{
+    const std::string program = programFolder();
+    if (folderAcceptsFiles(program) &&
+        (!std::filesystem::is_directory(program + "config") || folderAcceptsFiles(program + "config")))
+        return program;
+    const std::string copy = userTreeFolder();
+    if (copy.empty() || !refreshUserTree(program, copy))
+        return program;
+    return copy;
 }
 
 bool readFile(const std::string& path, std::string& bytes)

@@ -7,6 +7,7 @@
 #include "app/reader/cqvsbrowserapp.h"
 #include "app/res/commandids.h"
 #include "app/res/stringtable.h"
+#include "platform/hooks.h"
 #include "platform/qtstring.h"
 #include "vdf/qvs_vdf.h"
 
@@ -43,6 +44,13 @@ void CBrowserWorkspace::OpenDefaultView()
     }
     if (!LoadDefinitionFile(theApp.m_strZemViewFile)) {
         qvw_SetViewOpen(&m_Workspace[0], FALSE);
+        // Without the tree the window would stay empty and the reader would not know why.
+        const QString text = QStringLiteral("The book tree %1 cannot be loaded: the file is "
+                                            "missing or damaged. Reinstall Versehall or build its "
+                                            "runtime tree again.")
+                                 .arg(theApp.m_strZemViewFile);
+        platform::showMessage(platform::u16ptr(text), u"Versehall",
+                              platform::MB_OK | platform::MB_ICONERROR);
         return;
     }
     m_Workspace[0].rootEntry = GetRootEntry();

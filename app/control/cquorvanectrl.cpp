@@ -2,6 +2,7 @@
 // the Bible database as a user data source.
 #include "app/control/cquorvanectrl.h"
 
+#include "app/control/bibledatabase.h"
 #include "app/control/cbrowserworkspace.h"
 #include "app/reader/cbiblesearchdialog.h"
 #include "app/control/odbcinstaller.h"
@@ -10,6 +11,7 @@
 #include "app/reader/cqvsbrowserapp.h"
 #include "db/qvs_db.h"
 #include "platform/files.h"
+#include "platform/hooks.h"
 #include "platform/qtstring.h"
 #include "platform/u16.h"
 
@@ -172,16 +174,23 @@ void CQuorvaneCtrl::OnDestroy()
 
 void CQuorvaneCtrl::RegisterBibleDataSource()
 {
-    namespace fs = std::filesystem;
     const std::u16string folder = platform::fromUtf8(platform::programFolder()) + u"Database";
     const std::u16string file = folder + u"/zem.db";
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::path(platform::toUtf8(file)), ec))
-        return;
-    // The SQLite driver reads the database file under "Database" where the Access driver read DBQ.
+    // Written on every start, also when the file is missing: an entry of an earlier run may point
+    // at a folder the program has left. NoCreat keeps the driver from making an empty database
+    // where the file is missing; the short busy time-out lets a locked database be reported
+    // instead of freezing the window. The SQLite driver reads the file under "Database" where the
+    // Access driver read DBQ.
     AddUserDataSource(kBibleDriver, {{u"DSN", kBibleDataSource},
                                      {u"DESCRIPTION", kBibleDataSource},
                                      {u"Database", file},
                                      {u"FIL", u"MS Access"},
-                                     {u"DEFAULTDIR", folder}});
+                                     {u"DEFAULTDIR", folder},
+                                     {u"NoCreat", u"1"},
+                                     {u"Timeout", platform::fromUtf8(std::to_string(kBibleBusyTimeoutMs))}});
+    const BibleDatabaseState state =
+        CheckBibleDatabase(platform::toUtf8(file), platform::toUtf8(kBibleDriver));
+    if (state != BibleDatabaseState::Ok)
+        platform::showMessage(BibleDatabaseMessage(state, platform::toUtf8(file)).c_str(),
+                              u"Versehall", platform::MB_OK | platform::MB_ICONERROR);
 }

@@ -138,6 +138,8 @@ void CQuorvaneCtrl::LayoutPanes(UINT style)
         FillTree();
 
     m_rcSavedColumnSplitter = m_rcColumnSplitter;
+    // Exported pages and record pages refer to the blank image of the export folder.
+    theApp.ExtractClearGif();
 }
 
 void CQuorvaneCtrl::CreateTreeWindow()

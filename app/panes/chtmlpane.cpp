@@ -175,8 +175,9 @@ QString CHtmlPane::ChooseTargetFrame(const QString& relative, const QString& nex
 
 bool CHtmlPane::IsSystemPageName(const QString& name)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^(index\\.htm|index2\\.htm|B\\d\\dC\\d\\d\\d\\.htm|mp3/B\\d\\dC\\d\\d\\d\\.mp3)$"));
+    // Anchored at the true end of the text: "$" alone would let a trailing line break through.
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(
+        QStringLiteral("index\\.htm|index2\\.htm|B\\d\\dC\\d\\d\\d\\.htm|mp3/B\\d\\dC\\d\\d\\d\\.mp3")));
     return form.match(name).hasMatch();
 }
 

@@ -21,7 +21,9 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QSettings>
 #include <QUrl>
@@ -84,7 +86,8 @@ void CQvsBrowserApp::ReadEarlySettings()
 BOOL CQvsBrowserApp::InitInstance()
 {
     InitProgramResources();
-    const QString program = QString::fromStdString(platform::programFolder());
+    // The program folder, or the reader's own copy of its tree when the installed one is read-only.
+    const QString program = QString::fromStdString(platform::workingFolder());
     const QString config = program + QStringLiteral("config");
     QDir().mkpath(config);
     m_strProfileName = config + QStringLiteral("/dummy.ini");
@@ -110,7 +113,67 @@ BOOL CQvsBrowserApp::InitInstance()
     ExtractBookTree();
     m_strConfigFolder = config + QStringLiteral("/");
 
+    const CCommandLineInfo info = ParseCommandLine(
+        m_bCommandLineSet ? m_commandLine : QCoreApplication::arguments().mid(1));
+    if (!ProcessShellCommand(info))
+        return FALSE;
+
+    m_pMainWnd->SetMenuBar(m_pMainWnd->BuildThemedMenu());
+    m_pMainWnd->show();
+    m_pMainWnd->raise();
+    MuteNavigationSounds();
+    return TRUE;
+}
+
+CCommandLineInfo CQvsBrowserApp::ParseCommandLine(const QStringList& arguments)
+{
+    CCommandLineInfo info;
+    int plain = 0;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(u'/') || argument.startsWith(u'-')) {
+            const QString flag = argument.mid(1).toLower();
+            if (flag == QLatin1String("p"))
+                info.m_nShellCommand = CCommandLineInfo::FilePrint;
+            else if (flag == QLatin1String("pt"))
+                info.m_nShellCommand = CCommandLineInfo::FilePrintTo;
+            else if (flag == QLatin1String("dde"))
+                info.m_nShellCommand = CCommandLineInfo::FileDDE;
+            else if (flag == QLatin1String("register") || flag == QLatin1String("regserver"))
+                info.m_nShellCommand = CCommandLineInfo::AppRegister;
+            else if (flag == QLatin1String("unregister") || flag == QLatin1String("unregserver"))
+                info.m_nShellCommand = CCommandLineInfo::AppUnregister;
+            else if (flag == QLatin1String("embedding"))
+                info.m_bRunEmbedded = 1, info.m_bShowSplash = 0;
+            else if (flag == QLatin1String("automation"))
+                info.m_bRunAutomated = 1, info.m_bShowSplash = 0;
+            continue;
+        }
+        if (plain == 0) {
+            info.m_strFileName = argument;
+            if (info.m_nShellCommand == CCommandLineInfo::FileNew)
+                info.m_nShellCommand = CCommandLineInfo::FileOpen;
+        } else if (info.m_nShellCommand == CCommandLineInfo::FilePrintTo) {
+            if (plain == 1)
+                info.m_strPrinterName = argument;
+            else if (plain == 2)
+                info.m_strDriverName = argument;
+            else if (plain == 3)
+                info.m_strPortName = argument;
+        }
+        ++plain;
+    }
+    return info;
+}
+
+BOOL CQvsBrowserApp::ProcessShellCommand(const CCommandLineInfo& info)
+{
+    // There are no shell file types to register on this system: the program only ends.
+    if (info.m_nShellCommand == CCommandLineInfo::AppRegister ||
+        info.m_nShellCommand == CCommandLineInfo::AppUnregister)
+        return FALSE;
+
     // The single-document template: the document, the frame and the view, then the first update.
+    // A DDE request needs the same window (no shell conversation follows here).
     m_pDocument = new CQvsBrowserDoc();
     m_pMainWnd = new CMainFrame();
     if (!m_pMainWnd->Create(m_pDocument)) {
@@ -122,11 +185,17 @@ BOOL CQvsBrowserApp::InitInstance()
     }
     m_pMainWnd->View()->OnInitialUpdate();
 
-    m_pMainWnd->SetMenuBar(m_pMainWnd->BuildThemedMenu());
-    m_pMainWnd->show();
-    m_pMainWnd->raise();
-    MuteNavigationSounds();
-    return TRUE;
+    if (info.m_nShellCommand == CCommandLineInfo::FileNew ||
+        info.m_nShellCommand == CCommandLineInfo::FileDDE)
+        return TRUE;
+    // Opening a file only resets the document; its name becomes the document's title.
+    if (!info.m_strFileName.isEmpty()) {
+        if (!m_pDocument->OnOpenDocument(QFileInfo(info.m_strFileName).absoluteFilePath()))
+            return FALSE;
+        m_pDocument->SetTitle(QFileInfo(info.m_strFileName).fileName());
+    }
+    // The document prints nothing of its own, so a print request only ends the program.
+    return info.m_nShellCommand == CCommandLineInfo::FileOpen ? TRUE : FALSE;
 }
 
 void CQvsBrowserApp::MuteNavigationSounds()

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -13,6 +14,27 @@ class QWidget;
 class CMainFrame;
 class CQvsBrowserDoc;
 class CQvsBrowserCView;
+
+// The standard command line of a single-document program, parsed once at start.
+struct CCommandLineInfo {
+    enum ShellCommand {
+        FileNew,        // no file: a new (empty) document
+        FileOpen,       // a file name: the document is opened with it
+        FilePrint,      // /p file: open, print, end
+        FilePrintTo,    // /pt file printer driver port: the same on a named printer
+        FileDDE,        // /dde: the shell would talk to the running program
+        AppRegister,    // /register, /regserver: register the shell file types and end
+        AppUnregister,  // /unregister, /unregserver: remove them and end
+    };
+    ShellCommand m_nShellCommand = FileNew;
+    QString m_strFileName;     // the first plain argument
+    QString m_strPrinterName;  // /pt: the next three plain arguments
+    QString m_strDriverName;
+    QString m_strPortName;
+    BOOL m_bRunEmbedded = 0;   // /embedding
+    BOOL m_bRunAutomated = 0;  // /automation
+    BOOL m_bShowSplash = 1;    // cleared by /embedding and /automation
+};
 
 class CQvsBrowserApp {
 public:
@@ -31,6 +53,17 @@ public:
     // The start-up sequence: folders, fonts, the built-in tree, frame, document and view, menus.
     // FALSE when the frame cannot be made; the program then ends.
     BOOL InitInstance();
+    // The record of a command line (the arguments after the program's name): flags start with
+    // '/' or '-' and are compared without regard to case; unknown flags are ignored.
+    static CCommandLineInfo ParseCommandLine(const QStringList& arguments);
+    // Carries out the record: creates the frame, the document and the view and runs the view's
+    // first update. FALSE when the frame cannot be made, and for the commands after which the
+    // program ends (print, register, unregister).
+    BOOL ProcessShellCommand(const CCommandLineInfo& info);
+    // The arguments InitInstance parses; the process's own unless a caller set others.
+    QStringList m_commandLine;
+    bool m_bCommandLineSet = false;
+
     // Idle work: the toolbar's command states. FALSE: no more idle work wanted.
     BOOL OnIdle(LONG count);
     // Closes the frame and drops it; returns the program's exit code, always 0.

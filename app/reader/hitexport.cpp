@@ -8,6 +8,7 @@
 #include "app/reader/hitlistmask.h"
 #include "app/reader/rowcolordialog.h"
 #include "platform/files.h"
+#include "platform/hooks.h"
 #include "platform/qtstring.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace hitexport {
@@ -181,6 +183,43 @@ QString AllHitsText(SnapShot* hits)
     return text;
 }
 
+QString ChooseExportFolder(const QString& programExport, const QString& documents)
+{
+    auto withSlash = [](QString folder) {
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        return folder;
+    };
+    // Probed by making a file: the mode bits alone do not tell (root, read-only mounts, ACLs).
+    if (QDir().mkpath(programExport)) {
+        const std::string probe = platform::makeTempFile(programExport.toStdString(), ".probe");
+        if (!probe.empty()) {
+            QFile::remove(QString::fromStdString(probe));
+            return withSlash(programExport);
+        }
+    }
+    return withSlash(documents.isEmpty() ? QDir::homePath() : documents);
+}
+
+void ShowExportedPage(const QString& path, bool written, PageOpener open)
+{
+    if (!written) {
+        const QString text = QStringLiteral("The search results could not be written to %1.")
+                                 .arg(QDir::toNativeSeparators(path));
+        platform::showMessage(platform::u16ptr(text), u"Versehall",
+                              platform::MB_OK | platform::MB_ICONERROR);
+        return;
+    }
+    if (open && open(QUrl::fromLocalFile(path)))
+        return;
+    const QString text =
+        QStringLiteral("The search results were saved in %1, but no browser could be started to "
+                       "show them.")
+            .arg(QDir::toNativeSeparators(path));
+    platform::showMessage(platform::u16ptr(text), u"Versehall",
+                          platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
 }  // namespace hitexport
 
 // ---- The pane's copy and export commands --------------------------------------------------------
@@ -226,9 +265,11 @@ BOOL CBibleSearchDialog::CopyCurrentHit()
 
 QString CBibleSearchDialog::GetExportFolder()
 {
-    const QString folder = QString::fromStdString(platform::programFolder()) + QStringLiteral("export/");
-    QDir().mkpath(folder);
-    return folder;
+    const QString programExport = theApp.m_strBlankGifPath.isEmpty()
+        ? QString::fromStdString(platform::programFolder()) + QStringLiteral("export/")
+        : QFileInfo(theApp.m_strBlankGifPath).path() + QLatin1Char('/');
+    return hitexport::ChooseExportFolder(
+        programExport, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
 QString CBibleSearchDialog::AskExportFile(const QString& title)
@@ -274,6 +315,6 @@ void CBibleSearchDialog::OnExportHits()
     m_nRowColor = colors.m_nRowColor;
     m_bTwoColorRows = colors.m_bTwoColors;
     // The page is opened only once it exists, so a failed write opens nothing stale.
-    if (WriteHitsHtml(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    hitexport::ShowExportedPage(path, WriteHitsHtml(path) != FALSE,
+                                [](const QUrl& url) { return QDesktopServices::openUrl(url); });
 }

@@ -6,6 +6,7 @@
 #include "common/qvs_common.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <string>
 #include <vector>
@@ -53,5 +54,14 @@ QString HitLine(SnapShot* hits, int row);
 
 // Every row's line followed by CR LF; empty without rows.
 QString AllHitsText(SnapShot* hits);
+
+// The folder an export is offered in: programExport when it exists or can be made and accepts
+// files, else documents (the user's documents folder). Ends with '/'.
+QString ChooseExportFolder(const QString& programExport, const QString& documents);
+
+// Opens a written page (or tells that it could not be written); when no browser opens it, a
+// message tells the reader where it was saved. open is the desktop's opener but for tests.
+using PageOpener = bool (*)(const QUrl& url);
+void ShowExportedPage(const QString& path, bool written, PageOpener open);
 
 }  // namespace hitexport

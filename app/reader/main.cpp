@@ -1,6 +1,7 @@
 // Versehall: the reader's entry point.
 #include "app/panes/cviewercontrol.h"
 #include "app/reader/cqvsbrowserapp.h"
+#include "app/reader/messagehook.h"
 #include "common/qvs_common.h"
 #include "db/qvs_db.h"
 
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
 
     // The document viewer's window class, before any document pane is made.
     RegisterDocumentViewer();
+    // From here on the libraries' messages are message boxes, not lines on stderr.
+    InstallMessageHooks();
     theApp.ReadEarlySettings();
     int rc = 0;
     if (theApp.InitInstance())

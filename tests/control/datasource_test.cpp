@@ -1,9 +1,11 @@
 // Registration of the Bible database as a user data source, in the test's own ODBC configuration,
 // and a real query through the registered data source.
+#include "app/control/bibledatabase.h"
 #include "app/control/cquorvanectrl.h"
 #include "app/control/odbcinstaller.h"
 #include "tests/support/sandbox.h"
 
+#include "platform/hooks.h"
 #include "platform/u16.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +17,14 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -146,20 +152,113 @@ TEST(RegisterBibleDataSource, RegistersAgainOverAnOlderEntry)
     EXPECT_EQ(queryThroughDsn(kDsn, "SELECT COUNT(*) FROM Bible", &error), "1") << error;
 }
 
-TEST(RegisterBibleDataSource, NothingWithoutTheDatabaseFile)
+// The messages the data-source check shows, caught instead of printed.
+std::vector<std::u16string> g_messages;
+
+int CatchMessage(const char16_t* text, const char16_t*, unsigned)
+{
+    g_messages.emplace_back(text ? text : u"");
+    return platform::IDOK;
+}
+
+struct MessageCatcher {
+    MessageCatcher() { g_messages.clear(); m_old = platform::setMessageHook(CatchMessage); }
+    ~MessageCatcher() { platform::setMessageHook(m_old); }
+    platform::MessageHook m_old;
+};
+
+TEST(RegisterBibleDataSource, ABadDatabaseIsReportedAndNeverCreated)
+{
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& db);
+        BibleDatabaseState state;
+        const char* words;  // part of the message besides the file's name
+    };
+    const Case cases[] = {
+        {"missing file", [](const fs::path&) {}, BibleDatabaseState::Missing, "is missing"},
+        {"a folder of that name", [](const fs::path& db) { fs::create_directories(db); },
+         BibleDatabaseState::Missing, "is missing"},
+        {"empty file", [](const fs::path& db) { std::ofstream(db).flush(); },
+         BibleDatabaseState::Empty, "is empty"},
+        {"text file", [](const fs::path& db) { std::ofstream(db) << "not a database at all"; },
+         BibleDatabaseState::Foreign, "is not a Bible database"},
+        {"SQLite file without the Bible table",
+         [](const fs::path& db) { testsupport::sqliteExec(db, "CREATE TABLE Other (x INTEGER);"); },
+         BibleDatabaseState::Foreign, "is not a Bible database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearOdbcIni();
+        // An entry of an earlier run pointing at a folder the program has left.
+        testsupport::registerSqliteDsn(kDsn, "/nonexistent/old/zem.db");
+        fs::path home = testsupport::makeTempDir("bad");
+        fs::create_directories(home / "Database");
+        const fs::path db = home / "Database" / "zem.db";
+        c.make(db);
+        const bool existed = fs::exists(db);
+        setenv("VERSEHALL_HOME", home.c_str(), 1);
+
+        MessageCatcher catcher;
+        CQuorvaneCtrl ctrl;
+        ctrl.RegisterBibleDataSource();
+        EXPECT_EQ(CheckBibleDatabase(db.string(), "SQLite3"), c.state);
+
+        // The entry points at the new folder and forbids creating the file.
+        const std::string ini = readOdbcIni();
+        EXPECT_EQ(ini.find("/nonexistent/old"), std::string::npos) << ini;
+        EXPECT_NE(ini.find(db.string()), std::string::npos) << ini;
+        EXPECT_NE(ini.find("NoCreat"), std::string::npos) << ini;
+
+        // A connection through it (as the search makes) leaves no empty database behind.
+        std::string error;
+        queryThroughDsn(kDsn, "SELECT COUNT(*) FROM Bible", &error);
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(fs::exists(db), existed);
+
+        ASSERT_EQ(g_messages.size(), 1u);
+        const std::string message = platform::toUtf8(g_messages.front());
+        EXPECT_NE(message.find(db.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(c.words), std::string::npos) << message;
+        EXPECT_NE(message.find("tools/data"), std::string::npos) << message;
+    }
+}
+
+TEST(RegisterBibleDataSource, AGoodDatabaseShowsNothing)
 {
     clearOdbcIni();
-    fs::path home = testsupport::makeTempDir("nodb");
-    fs::create_directories(home / "Database");
-    std::ofstream(home / "Database" / "zem.mdb").put('x');  // only the Access file's name
-    setenv("VERSEHALL_HOME", home.c_str(), 1);
+    fs::path home = programFolderWithDatabase("good");
+    MessageCatcher catcher;
     CQuorvaneCtrl ctrl;
     ctrl.RegisterBibleDataSource();
-    EXPECT_EQ(readOdbcIni().find(kDsn), std::string::npos);
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_EQ(CheckBibleDatabase((home / "Database" / "zem.db").string(), "SQLite3"),
+              BibleDatabaseState::Ok);
+}
 
-    fs::create_directories(home / "Database" / "zem.db");  // a folder of that name is no file
+TEST(RegisterBibleDataSource, ALockedDatabaseIsReportedBusyWithinTheShortTimeOut)
+{
+    clearOdbcIni();
+    fs::path home = programFolderWithDatabase("locked");
+    const fs::path db = home / "Database" / "zem.db";
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    MessageCatcher catcher;
+    const auto start = std::chrono::steady_clock::now();
+    CQuorvaneCtrl ctrl;
     ctrl.RegisterBibleDataSource();
-    EXPECT_EQ(readOdbcIni().find(kDsn), std::string::npos);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    // Not the driver's default of 100 s: the reader learns at once.
+    EXPECT_LT(waited, std::chrono::seconds(30));
+    ASSERT_EQ(g_messages.size(), 1u);
+    const std::string message = platform::toUtf8(g_messages.front());
+    EXPECT_NE(message.find("The database is busy"), std::string::npos) << message;
+    EXPECT_NE(message.find(db.string()), std::string::npos) << message;
 }
 
 TEST(RunOdbcAdministrator, FailsWithoutAFrontEnd)

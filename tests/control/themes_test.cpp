@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -173,10 +177,42 @@ TEST_F(Themes, DeepThemeLeavesTheLastBooksSheet)
     EXPECT_EQ(theApp.m_strColorName, QStringLiteral("QVS_IDM_COLOR_DEEP_BLUE1"));
 }
 
+// Runs body with this thread's file accesses checked as the user "nobody", so that the mode bits
+// bite even where the tests run as root (a changed file-system id drops root's override of them).
+// The folders on the way to root must let that user through.
+template <typename Body>
+void AsUnprivilegedUser(const passwd& user, const fs::path& root, Body body)
+{
+    for (fs::path p = root; p != p.root_path(); p = p.parent_path()) {
+        if (p == fs::temp_directory_path())
+            break;
+        fs::permissions(p, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    }
+    const uid_t oldUid = ::setfsuid(user.pw_uid);
+    const gid_t oldGid = ::setfsgid(user.pw_gid);
+    body();
+    ::setfsgid(oldGid);
+    ::setfsuid(oldUid);
+}
+
 TEST_F(Themes, ReadOnlyTargetIsReplaced)
 {
+    // The folder belongs to the writer; the old file is someone else's and read-only: only a
+    // replacement by rename succeeds, a write into the file is refused.
+    const passwd* nobody = getpwnam("nobody");
+    if (::geteuid() == 0 && !nobody)
+        GTEST_SKIP() << "running as root without a user \"nobody\" to write as";
+    if (::geteuid() == 0) {
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            ::chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+        ::chown(root.c_str(), nobody->pw_uid, nobody->pw_gid);
+        ::chown((root / "wxdb/css.css").c_str(), 0, 0);
+    }
     fs::permissions(root / "wxdb/css.css", fs::perms::owner_read | fs::perms::group_read);
-    workspace.ApplyColorTheme(527);
+    if (::geteuid() == 0)
+        AsUnprivilegedUser(*nobody, root, [this] { workspace.ApplyColorTheme(527); });
+    else
+        workspace.ApplyColorTheme(527);
     EXPECT_EQ(ReadText(root / "wxdb/css.css"), "wxdb|css-milky-yellow-small.css");
 }
 

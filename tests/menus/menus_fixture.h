@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace menustest {
@@ -29,8 +30,11 @@ inline void EnsureOdbcStarted()
 inline const std::filesystem::path& BibleDatabase()
 {
     static const std::filesystem::path db = [] {
+        // As the program's own Database folder: the control registers the data source for it.
         const std::filesystem::path dir = testsupport::makeTempDir("menusbible");
-        const std::filesystem::path file = dir / "zem.db";
+        std::filesystem::create_directories(dir / "Database");
+        const std::filesystem::path file = dir / "Database" / "zem.db";
+        setenv("VERSEHALL_HOME", dir.c_str(), 1);
         testsupport::sqliteExec(file,
             "CREATE TABLE Bible (ID INTEGER, Book TEXT, BookTitle TEXT, Verse TEXT, TextData TEXT);\n"
             "INSERT INTO Bible VALUES (1, '01', 'Genesis', '1:3', 'And God said, Let there be light: and there was light.');\n"

@@ -120,7 +120,8 @@ TEST(SystemPageNames, OnlyTheSystemsFormsPass)
     for (const char* good : {"index.htm", "index2.htm", "B01C001.htm", "B66C150.htm", "mp3/B19C023.mp3"})
         EXPECT_TRUE(CHtmlPane::IsSystemPageName(QString::fromLatin1(good))) << good;
     for (const char* bad : {"", "../zem/B01C001.htm", "B01C001.htm/../../etc", "index.html",
-                            "b01c001.htm", "B1C001.htm", "mp3/../B01C001.mp3", "javascript:x"})
+                            "b01c001.htm", "B1C001.htm", "mp3/../B01C001.mp3", "javascript:x",
+                            "B01C001.htm\n", "index.htm\n", "mp3/B19C023.mp3\n"})
         EXPECT_FALSE(CHtmlPane::IsSystemPageName(QString::fromLatin1(bad))) << bad;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -225,6 +226,14 @@ TEST(Files, ProgramFolderFollowsTheEnvironmentAndEndsWithSlash)
     EXPECT_EQ(programFolder(), "/opt/versehall/");
     setenv("VERSEHALL_HOME", "/opt/versehall/", 1);
     EXPECT_EQ(programFolder(), "/opt/versehall/");
+    // A relative value is taken from the current folder: file URLs need absolute paths.
+    const std::string cwd = fs::current_path().string() + "/";
+    for (const auto& [value, expected] :
+         {std::pair<const char*, std::string>{"tree", cwd + "tree/"}, {"./tree/", cwd + "tree/"},
+          {".", cwd}}) {
+        setenv("VERSEHALL_HOME", value, 1);
+        EXPECT_EQ(programFolder(), expected) << value;
+    }
     unsetenv("VERSEHALL_HOME");
     std::string own = programFolder();
     EXPECT_EQ(own, fs::canonical("/proc/self/exe").parent_path().string() + "/");

@@ -14,7 +14,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <filesystem>
+#include <pwd.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
+
 namespace {
+
 
 // Two verses with markup characters and a '*' of their own, in a database of their own.
 int32_t twoVerseConnection()
@@ -156,6 +162,43 @@ TEST(HitExport, BlankGifBesideThePageIsKept)
     std::string bytes;
     ASSERT_TRUE(platform::readFile(gif.string(), bytes));
     EXPECT_EQ(bytes, "mine");
+}
+
+TEST(HitExport, ExportFolderFallsBackToTheDocumentsFolder)
+{
+    const auto dir = testsupport::makeTempDir("exportfolder");
+    const QString documents = QString::fromStdString((dir / "Documents").string());
+    const QString writable = QString::fromStdString((dir / "tree" / "export").string());
+    EXPECT_EQ(hitexport::ChooseExportFolder(writable, documents), writable + u'/');
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "tree" / "export"));
+
+    // A folder that cannot be made: a file stands where its parent should be.
+    ASSERT_TRUE(platform::replaceFile((dir / "plainfile").string(), "x"));
+    const QString impossible = QString::fromStdString((dir / "plainfile" / "export").string());
+    EXPECT_EQ(hitexport::ChooseExportFolder(impossible, documents), documents + u'/');
+
+    // An installed folder that refuses the user's files (checked as "nobody" where the test runs
+    // as root, which the mode bits would not stop).
+    const auto locked = dir / "installed" / "export";
+    std::filesystem::create_directories(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 && !nobody)
+        GTEST_SKIP() << "running as root without a user \"nobody\" to check as";
+    // The folders on the way must let that user through.
+    for (auto p = locked.parent_path();
+         p != p.root_path() && p != std::filesystem::temp_directory_path(); p = p.parent_path())
+        std::filesystem::permissions(p, std::filesystem::perms::others_exec,
+                                     std::filesystem::perm_options::add);
+    const uid_t oldUid = ::geteuid() == 0 ? ::setfsuid(nobody->pw_uid) : 0;
+    const QString chosen =
+        hitexport::ChooseExportFolder(QString::fromStdString(locked.string()), documents);
+    if (::geteuid() == 0)
+        ::setfsuid(oldUid);
+    EXPECT_EQ(chosen, documents + u'/');
 }
 
 TEST(HitClipboard, OneHitAndAllHits)

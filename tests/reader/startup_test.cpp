@@ -7,6 +7,7 @@
 #include "app/reader/cmainframe.h"
 #include "app/reader/cqvsbrowserapp.h"
 #include "app/reader/cqvsbrowsercview.h"
+#include "app/reader/cqvsbrowserdoc.h"
 #include "app/res/commandids.h"
 #include "common/qvs_common.h"
 #include "db/qvs_db.h"
@@ -56,6 +57,9 @@ TEST(StartUp, MainWindowWithBuiltInTree)
     // As the program's main: the database module is started before the application.
     qv_SQLLibStart();
 
+    // A file name on the command line opens the document with it (which only resets it).
+    theApp.m_bCommandLineSet = true;
+    theApp.m_commandLine = {QStringLiteral("notes/reading-plan.txt")};
     ASSERT_TRUE(theApp.InitInstance());
     CMainFrame* frame = theApp.MainFrame();
     ASSERT_NE(frame, nullptr);
@@ -64,7 +68,17 @@ TEST(StartUp, MainWindowWithBuiltInTree)
     QApplication::processEvents();
     EXPECT_TRUE(frame->isMaximized());
     EXPECT_LT(frame->normalGeometry().width(), frame->screen()->availableGeometry().width());
+    ASSERT_NE(theApp.m_pDocument, nullptr);
+    EXPECT_EQ(theApp.m_pDocument->GetTitle(), QStringLiteral("reading-plan.txt"));
+    // The pane layout wrote the blank image that exported pages refer to.
+    EXPECT_EQ(ReadAll(QString::fromStdString((root / "export" / "blank.gif").string())),
+              ReadAll(QStringLiteral(":/res/CLEARGIF")));
+    EXPECT_EQ(theApp.m_strBlankGifPath,
+              QString::fromStdString((root / "export" / "blank.gif").string()));
 
+    // The staged tree ships the built-in tree, so that a read-only install has it unwritten.
+    EXPECT_EQ(ReadAll(QString::fromStdString((testsupport::stageDir() / "config" / "zem.vdf").string())),
+              ReadAll(QStringLiteral(":/res/TREE_ZEM")));
     // The built-in tree replaced the user's file.
     const QByteArray written = ReadAll(QString::fromStdString(vdf.string()));
     EXPECT_EQ(written, ReadAll(QStringLiteral(":/res/TREE_ZEM")));
@@ -132,6 +146,60 @@ TEST(StartUp, MainWindowWithBuiltInTree)
 
     EXPECT_EQ(theApp.ExitInstance(), 0);
     EXPECT_EQ(theApp.MainFrame(), nullptr);
+    theApp.m_bCommandLineSet = false;
+}
+
+TEST(CommandLine, ParsedIntoTheStandardRecord)
+{
+    using C = CCommandLineInfo;
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        C::ShellCommand command;
+        const char* file;
+        const char* printer;
+        const char* port;
+        BOOL embedded;
+    };
+    const Case cases[] = {
+        {"nothing", {}, C::FileNew, "", "", "", 0},
+        {"a file", {"genesis.htm"}, C::FileOpen, "genesis.htm", "", "", 0},
+        {"only the first file counts", {"a.htm", "b.htm"}, C::FileOpen, "a.htm", "", "", 0},
+        {"print", {"/p", "a.htm"}, C::FilePrint, "a.htm", "", "", 0},
+        {"print with a dash, any case", {"-P", "a.htm"}, C::FilePrint, "a.htm", "", "", 0},
+        {"print to", {"/pt", "a.htm", "Office", "drv", "lpt1"}, C::FilePrintTo, "a.htm", "Office",
+         "lpt1", 0},
+        {"dde", {"/dde"}, C::FileDDE, "", "", "", 0},
+        {"register", {"/RegServer"}, C::AppRegister, "", "", "", 0},
+        {"unregister", {"/unregister"}, C::AppUnregister, "", "", "", 0},
+        {"embedded, then a file", {"/Embedding", "x.htm"}, C::FileOpen, "x.htm", "", "", 1},
+        {"unknown flags are ignored", {"--gtest_color=no", "/nologo"}, C::FileNew, "", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const C info = CQvsBrowserApp::ParseCommandLine(c.arguments);
+        EXPECT_EQ(info.m_nShellCommand, c.command);
+        EXPECT_EQ(info.m_strFileName, QString::fromLatin1(c.file));
+        EXPECT_EQ(info.m_strPrinterName, QString::fromLatin1(c.printer));
+        EXPECT_EQ(info.m_strPortName, QString::fromLatin1(c.port));
+        EXPECT_EQ(info.m_bRunEmbedded, c.embedded);
+        EXPECT_EQ(info.m_bShowSplash, c.embedded ? 0 : 1);
+    }
+}
+
+TEST(CommandLine, PrintAndRegistrationEndTheProgram)
+{
+    testsupport::makeRuntimeTree();
+    for (const QStringList& arguments :
+         {QStringList{"/unregserver"}, QStringList{"/register"}, QStringList{"/p", "a.htm"}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        theApp.m_bCommandLineSet = true;
+        theApp.m_commandLine = arguments;
+        EXPECT_FALSE(theApp.InitInstance());
+        EXPECT_EQ(theApp.ExitInstance(), 0);
+        EXPECT_EQ(theApp.MainFrame(), nullptr);
+    }
+    theApp.m_bCommandLineSet = false;
 }
 
 }  // namespace

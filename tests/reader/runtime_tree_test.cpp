@@ -1,0 +1,303 @@
+// The program on an installed tree that its user cannot write, and the messages that reach the
+// reader: each one a message box owned by the main window.
+#include "app/control/cbrowserworkspace.h"
+#include "app/control/cquorvanectrl.h"
+#include "app/control/cworkspacetreectrl.h"
+#include "app/reader/cbiblesearchdialog.h"
+#include "app/reader/cmainframe.h"
+#include "app/reader/cqvsbrowserapp.h"
+#include "app/reader/cqvsbrowsercview.h"
+#include "app/reader/hitexport.h"
+#include "app/reader/messagehook.h"
+#include "db/qvs_db.h"
+#include "platform/files.h"
+#include "platform/hooks.h"
+#include "platform/u16.h"
+#include "tests/support/sandbox.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file of a tree with its size and time, to show that a run left the tree as it was.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Listing(const fs::path& root)
+{
+    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_symlink() || !entry.is_regular_file())
+            continue;
+        files[entry.path().lexically_relative(root).string()] = {entry.file_size(),
+                                                                  entry.last_write_time()};
+    }
+    return files;
+}
+
+std::vector<std::u16string> g_caught;
+
+int CatchMessage(const char16_t* text, const char16_t*, unsigned)
+{
+    g_caught.emplace_back(text ? text : u"");
+    return platform::IDOK;
+}
+
+// A folder under the system's temporary folder that other users may enter.
+fs::path MakeSharedDir(const std::string& prefix)
+{
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        return fs::path();
+    ::chmod(pattern.c_str(), 0755);
+    return pattern;
+}
+
+int RunAndWait(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const std::string& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The second half of ReadOnlyTree.RunsFromTheUsersCopy: run as the user who cannot write the
+// tree, in a process of its own. Skipped in a normal run.
+TEST(ReadOnlyTreeChild, StartsWritesAndChangesThemesWithoutAFailure)
+{
+    if (!std::getenv("VERSEHALL_READONLY_CHILD"))
+        GTEST_SKIP() << "runs only inside ReadOnlyTree.RunsFromTheUsersCopy";
+    const std::string installed = platform::programFolder();
+    ASSERT_FALSE(platform::folderAcceptsFiles(installed)) << "the tree must be read-only here";
+
+    g_caught.clear();
+    platform::setMessageHook(CatchMessage);
+    theApp.m_bCommandLineSet = true;
+    theApp.m_commandLine = {};
+    ASSERT_TRUE(theApp.InitInstance());
+    const fs::path copy = platform::userTreeFolder();
+    EXPECT_EQ(theApp.m_strProgramFolder.toStdString(), copy.string());
+    EXPECT_TRUE(fs::is_regular_file(copy / "config" / "zem.vdf"));
+    EXPECT_TRUE(fs::is_regular_file(copy / "export" / "blank.gif"));
+    EXPECT_TRUE(fs::is_regular_file(copy / "zem" / "B01C001.htm"));
+    EXPECT_FALSE(fs::exists(copy / "Database"));
+
+    CQuorvaneCtrl& ctrl = theApp.MainFrame()->View()->Control();
+    ASSERT_NE(ctrl.TreeCtrl(), nullptr);
+    EXPECT_GT(ctrl.TreeCtrl()->topLevelItemCount(), 0);
+    // A theme change writes its files into the copy.
+    ctrl.Workspace()->ApplyColorTheme(CBrowserWorkspace::ThemeIdOfName(
+        QStringLiteral("QVS_IDM_COLOR_GREEN")));
+    EXPECT_EQ(CBibleSearchDialog::GetExportFolder().toStdString(), (copy / "export").string() + "/");
+
+    for (const std::u16string& text : g_caught)
+        ADD_FAILURE() << "message: " << platform::toUtf8(text);
+    theApp.ExitInstance();
+    platform::setMessageHook(nullptr);
+}
+
+TEST(ReadOnlyTree, RunsFromTheUsersCopy)
+{
+    const fs::path staged = testsupport::makeRuntimeTree();
+    const fs::path install = MakeSharedDir("versehall-install");
+    const fs::path home = MakeSharedDir("versehall-home");
+    ASSERT_FALSE(install.empty());
+    ASSERT_FALSE(home.empty());
+    fs::copy(staged, install / "tree", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const fs::path tree = install / "tree";
+
+    std::vector<std::string> command;
+    if (::geteuid() == 0) {
+        // Root ignores the mode bits: the program runs as a user who does not own the tree.
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody || ::access("/usr/sbin/runuser", X_OK) != 0)
+            GTEST_SKIP() << "running as root without the user \"nobody\" or runuser";
+        ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
+        command = {"/usr/sbin/runuser", "-u", "nobody", "--"};
+    } else {
+        for (const auto& entry : fs::recursive_directory_iterator(tree))
+            if (entry.is_directory() && !entry.is_symlink())
+                fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write |
+                                                  fs::perms::others_write,
+                                fs::perm_options::remove);
+        fs::permissions(tree, fs::perms::owner_write, fs::perm_options::remove);
+    }
+    const auto before = Listing(tree);
+
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    command.insert(command.end(),
+                   {"env", "VERSEHALL_READONLY_CHILD=1", "VERSEHALL_HOME=" + tree.string(),
+                    "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
+                    "TMPDIR=" + home.string(), "VERSEHALL_TEST_SANDBOX=" + home.string(),
+                    "QT_QPA_PLATFORM=offscreen",
+                    "QTWEBENGINE_DISABLE_SANDBOX=1", self,
+                    "--gtest_filter=ReadOnlyTreeChild.*"});
+    EXPECT_EQ(RunAndWait(command), 0) << "the run as another user failed; its output is above";
+
+    // The installed tree is as it was; the user's copy holds what the program wrote.
+    EXPECT_EQ(Listing(tree), before);
+    EXPECT_TRUE(fs::is_regular_file(home / "data" / "Versehall" / "config" / "zem.vdf"));
+
+    if (::geteuid() != 0)
+        for (const auto& entry : fs::recursive_directory_iterator(tree))
+            if (entry.is_directory() && !entry.is_symlink())
+                fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(tree, fs::perms::owner_write, fs::perm_options::add);
+    fs::remove_all(install);
+    fs::remove_all(home);
+}
+
+TEST(UserTree, RefreshedWhereTheInstalledFileIsNewer)
+{
+    const fs::path program = testsupport::makeTempDir("installed");
+    const fs::path copy = testsupport::makeTempDir("copy");
+    fs::create_directories(program / "zem");
+    fs::create_directories(program / "Database");
+    { std::ofstream(program / "zem" / "css.css") << "installed v1"; }
+    { std::ofstream(program / "zem" / "B01C001.htm") << "page v1"; }
+    { std::ofstream(program / "Database" / "zem.db") << "db"; }
+    { std::ofstream(program / "versehall") << "program"; }
+    ASSERT_TRUE(platform::refreshUserTree(program.string() + "/", copy.string() + "/"));
+    EXPECT_TRUE(fs::is_regular_file(copy / "zem" / "css.css"));
+    EXPECT_FALSE(fs::exists(copy / "Database"));
+    EXPECT_FALSE(fs::exists(copy / "versehall"));
+
+    // The program changed a theme file in the copy; the install brings a new page.
+    const auto later = fs::file_time_type::clock::now() + std::chrono::seconds(10);
+    { std::ofstream(copy / "zem" / "css.css") << "the reader's theme"; }
+    fs::last_write_time(copy / "zem" / "css.css", later);
+    { std::ofstream(program / "zem" / "B01C001.htm") << "page v2"; }
+    fs::last_write_time(program / "zem" / "B01C001.htm", later);
+    ASSERT_TRUE(platform::refreshUserTree(program.string() + "/", copy.string() + "/"));
+    std::string text;
+    ASSERT_TRUE(platform::readFile((copy / "zem" / "css.css").string(), text));
+    EXPECT_EQ(text, "the reader's theme");
+    ASSERT_TRUE(platform::readFile((copy / "zem" / "B01C001.htm").string(), text));
+    EXPECT_EQ(text, "page v2");
+}
+
+// Message boxes shown while a trigger runs: their texts, each checked for its owner.
+struct BoxCatcher {
+    QStringList texts;
+    int unowned = 0;
+    void Run(const std::function<void()>& trigger, QWidget* owner)
+    {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts << box->text();
+            if (box->parentWidget() != owner)
+                ++unowned;
+            box->done(QMessageBox::Ok);
+        });
+        timer.start(20);
+        trigger();
+    }
+};
+
+TEST(Messages, EachMessageTheReaderCanReachIsABoxOfTheMainWindow)
+{
+    const fs::path root = testsupport::makeRuntimeTree();
+    theApp.m_bCommandLineSet = true;
+    theApp.m_commandLine = {};
+    ASSERT_TRUE(theApp.InitInstance());
+    InstallMessageHooks();
+    QWidget* frame = theApp.MainFrame();
+    CQuorvaneCtrl& ctrl = theApp.MainFrame()->View()->Control();
+
+    struct Case {
+        const char* name;
+        std::function<void()> trigger;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"a database error",
+         [] {
+             qv_SQLConnect(nullptr, u"DSN=No Such Source Anywhere", nullptr, 0, 5, 0);
+             qv_SQLErrorMsg(nullptr);
+         },
+         "Data source name not found"},
+        {"page regeneration cannot write its file",
+         [&] {
+             ctrl.SearchDialog()->GenerateBookPages(
+                 ctrl.Workspace()->m_Workspace[1].userConnection, 1,
+                 QStringLiteral("/nonexistent-folder/zem/"), 2, 0);
+         },
+         "/nonexistent-folder/zem/"},
+        {"the Bible database is missing",
+         [&] {
+             fs::rename(root / "Database" / "zem.db", root / "Database" / "zem.db.away");
+             ctrl.RegisterBibleDataSource();
+             fs::rename(root / "Database" / "zem.db.away", root / "Database" / "zem.db");
+         },
+         "is missing"},
+        {"an exported page no browser opens",
+         [] {
+             hitexport::ShowExportedPage(QStringLiteral("/tmp/hits.htm"), true,
+                                         [](const QUrl&) { return false; });
+         },
+         "were saved in /tmp/hits.htm"},
+        {"an export that cannot be written",
+         [] { hitexport::ShowExportedPage(QStringLiteral("/ro/hits.htm"), false, nullptr); },
+         "could not be written to /ro/hits.htm"},
+        {"a message from a worker thread",
+         [] {
+             std::atomic<bool> done{false};
+             std::thread worker([&] {
+                 platform::showMessage(u"from the worker", u"Versehall", platform::MB_OK);
+                 done = true;
+             });
+             while (!done)
+                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+             worker.join();
+         },
+         "from the worker"},
+        {"the book tree cannot be loaded",
+         [&] {
+             fs::remove(root / "config" / "zem.vdf");
+             ctrl.Workspace()->OpenDefaultView();
+         },
+         "zem.vdf cannot be loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxCatcher boxes;
+        boxes.Run(c.trigger, frame);
+        ASSERT_FALSE(boxes.texts.isEmpty());
+        EXPECT_TRUE(boxes.texts.join(u'\n').contains(QString::fromUtf8(c.words)))
+            << boxes.texts.join(u'\n').toStdString();
+        EXPECT_EQ(boxes.unowned, 0);
+    }
+    RemoveMessageHooks();
+    theApp.ExitInstance();
+    theApp.m_bCommandLineSet = false;
+}
+
+}  // namespace
