@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/qtstring.h"
 #include "platform/u16.h"
+#include "sqlitelike/foldlike.h"
 
 #include <QTabBar>
 #include <QTreeWidget>
@@ -183,5 +184,8 @@ void CQuorvaneCtrl::RegisterBibleDataSource()
                                      {u"DESCRIPTION", kBibleDataSource},
                                      {u"Database", file},
                                      {u"FIL", u"MS Access"},
-                                     {u"DEFAULTDIR", folder}});
+                                     {u"DEFAULTDIR", folder},
+                                     // LIKE that folds every letter, not only A to Z.
+                                     {u"LoadExt", platform::fromUtf8(platform::programFolder()) +
+                                                      platform::fromUtf8(foldlike::kLibraryName)}});
 }
