@@ -5,7 +5,8 @@
 //
 // Speed: a pattern is compiled once per statement (kept as the function's auxiliary data) into
 // its runs between '%' signs; a row's text is folded into a buffer that the compiled pattern
-// owns (ASCII through a table, no allocation per row) and each run is found with memmem.
+// owns (ASCII eight bytes at a time, no allocation per row) and each run is found by its first
+// byte.
 #include "sqlitelike/foldlike.h"
 
 #include <sqlite3ext.h>
@@ -37,6 +38,23 @@ size_t foldUtf8(const unsigned char* text, int32_t length, char* out)
     char* w = out;
     int32_t i = 0;
     while (i < length) {
+        // Eight ASCII bytes at a time: A to Z get 0x20 added, everything else stays.
+        constexpr uint64_t ones = 0x0101010101010101ull;
+        constexpr uint64_t highs = 0x8080808080808080ull;
+        while (i + 8 <= length) {
+            uint64_t word;
+            std::memcpy(&word, text + i, 8);
+            if (word & highs)
+                break;
+            const uint64_t aboveZ = word + (0x7F - 'Z') * ones;
+            const uint64_t fromA = word + (0x80 - 'A') * ones;
+            word |= ((fromA & ~aboveZ) & highs) >> 2;
+            std::memcpy(w, &word, 8);
+            w += 8;
+            i += 8;
+        }
+        if (i >= length)
+            break;
         const unsigned char b = text[i];
         if (b < 0x80) {
             *w++ = char(kAsciiFold[b]);
@@ -150,7 +168,10 @@ size_t find(const Run& run, const char* text, size_t length, size_t from)
     if (!run.pieces.front().any) {
         const std::string& first = run.pieces.front().literal;
         while (from <= length) {
-            const void* hit = memmem(text + from, length - from, first.data(), first.size());
+            // Verses are short: a look for the first byte and a compare beat a general search.
+            if (length - from < first.size())
+                return kNoMatch;
+            const void* hit = std::memchr(text + from, first[0], length - from - first.size() + 1);
             if (!hit)
                 return kNoMatch;
             const size_t at = size_t(static_cast<const char*>(hit) - text);
