@@ -5,7 +5,7 @@
 //
 // Speed: a pattern is compiled once per statement (kept as the function's auxiliary data) into
 // its runs between '%' signs; a row's text is folded into a buffer that the compiled pattern
-// owns (ASCII eight bytes at a time, no allocation per row) and each run is found by its first
+// owns (ASCII sixteen bytes at a time, no allocation per row) and each run is found by its first
 // byte.
 #include "sqlitelike/foldlike.h"
 
@@ -17,6 +17,9 @@ SQLITE_EXTENSION_INIT1
 
 #include <array>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +41,21 @@ size_t foldUtf8(const unsigned char* text, int32_t length, char* out)
     char* w = out;
     int32_t i = 0;
     while (i < length) {
-        // Eight ASCII bytes at a time: A to Z get 0x20 added, everything else stays.
+#ifdef __SSE2__
+        // Sixteen ASCII bytes at a time: A to Z get 0x20 added, everything else stays.
+        while (i + 16 <= length) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            if (_mm_movemask_epi8(bytes))
+                break;
+            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                                _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w),
+                             _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8(0x20))));
+            w += 16;
+            i += 16;
+        }
+#endif
+        // Eight at a time, the same way.
         constexpr uint64_t ones = 0x0101010101010101ull;
         constexpr uint64_t highs = 0x8080808080808080ull;
         while (i + 8 <= length) {
