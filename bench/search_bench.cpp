@@ -1,6 +1,8 @@
 // The search pane end to end: statement, query through the database module, snapshot and hit
 // list model, for a table of searches of the Zemora database; and the hit list of "the" (tens of
-// thousands of rows) filled and its first screen drawn.
+// thousands of rows) filled and its first screen drawn. Beside each search, the same statement
+// through the SQLite C library with SQLite's own LIKE (which folds only A to Z): the peer that the
+// program's LIKE, folding every letter, is held to.
 //
 // The database comes from the staged runtime tree: $VERSEHALL_HOME/Database/zem.db, else
 // ../versehall/Database/zem.db beside this program's folder. Without it the benchmark says so and
@@ -11,12 +13,14 @@
 #include "common/qvs_common.h"
 #include "db/qvs_db.h"
 #include "platform/u16.h"
+#include "sqlitelike/foldlike.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <clocale>
 #include <cstdio>
@@ -28,6 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 int32_t g_connection = 0;
+sqlite3* g_sqlite = nullptr;  // the same database through the C library, SQLite's own LIKE
 int g_moduleToken;
 
 struct SearchCase {
@@ -64,6 +69,35 @@ void SearchEndToEnd(benchmark::State& state)
     state.counters["hits"] = hits;
 }
 
+// The statement the pane builds for a case, run through the SQLite C library with every column
+// of every row read, as the fetch does.
+void SameStatementThroughSqlite(benchmark::State& state)
+{
+    const SearchCase& c = kCases[state.range(0)];
+    CBibleSearchDialog pane;
+    pane.QueryEdit()->setText(QString::fromUtf8(c.query));
+    pane.FromBookCombo()->setCurrentIndex(c.from);
+    pane.ToBookCombo()->setCurrentIndex(c.to);
+    const QByteArray sql = pane.BuildSearchQuery().toUtf8();
+    int hits = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(g_sqlite, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(g_sqlite));
+            return;
+        }
+        hits = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int col = 0; col < 5; ++col)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, col));
+            ++hits;
+        }
+        sqlite3_finalize(st);
+    }
+    state.SetLabel(c.query);
+    state.counters["hits"] = hits;
+}
+
 void HitListOfThe(benchmark::State& state)
 {
     CBibleSearchDialog pane;
@@ -85,6 +119,9 @@ void HitListOfThe(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(SearchEndToEnd)->DenseRange(0, int(std::size(kCases)) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SameStatementThroughSqlite)
+    ->DenseRange(0, int(std::size(kCases)) - 1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(HitListOfThe)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -113,7 +150,11 @@ int main(int argc, char** argv)
         return 1;
     }
     qv_SQLInit(0, 0);
-    const std::u16string connect = platform::fromUtf8("DRIVER=SQLite3;Database=" + database.string());
+    // The program's data source loads its LIKE from the program's folder.
+    const fs::path extension = source.parent_path().parent_path() / foldlike::kLibraryName;
+    const std::u16string connect = platform::fromUtf8("DRIVER=SQLite3;Database=" + database.string() +
+                                                      ";LoadExt=" + extension.string());
+    sqlite3_open_v2(database.c_str(), &g_sqlite, SQLITE_OPEN_READONLY, nullptr);
     g_connection = qv_SQLConnect(nullptr, connect.c_str(), nullptr, 0, 0, 0);
     int rc = 0;
     if (!g_connection) {
@@ -123,6 +164,7 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
         qv_SQLDisconnect(g_connection);
     }
+    sqlite3_close(g_sqlite);
     qv_SQLLibStop();
     WEP(0);
     std::error_code ec;

@@ -64,23 +64,6 @@ void ResetTablePane(CTablePane* pane, tagDEF_ENTRY* shown)
     pane->SetSnapShot(nullptr);
 }
 
-// The diagnostics the data source left for the failed statement, one message a line.
-QString DataSourceMessage(QString* caption)
-{
-    const int32_t count = qv_SQLGetError();
-    QStringList lines;
-    for (int32_t i = 1; i <= count; ++i) {
-        const QString line = platform::toQString(qv_SQLErrorText(i)).trimmed();
-        if (!line.isEmpty() && !lines.contains(line))
-            lines << line;
-    }
-    if (count > 0)
-        *caption = QStringLiteral("Error %1 - %2")
-                       .arg(platform::toQString(qv_SQLErrorClass(count)))
-                       .arg(qv_SQLErrorCode(count));
-    return lines.join(QLatin1Char('\n'));
-}
-
 // Shows the row list after the query for leaf bits 0x1 and 0x4, else the record list for 0x2.
 void ShowResultList(CTablePane* pane, int32_t leaf)
 {

@@ -14,6 +14,7 @@
 #include "platform/hooks.h"
 #include "platform/qtstring.h"
 #include "platform/u16.h"
+#include "sqlitelike/foldlike.h"
 
 #include <QTabBar>
 #include <QTreeWidget>
@@ -187,7 +188,10 @@ void CQuorvaneCtrl::RegisterBibleDataSource()
                                      {u"FIL", u"MS Access"},
                                      {u"DEFAULTDIR", folder},
                                      {u"NoCreat", u"1"},
-                                     {u"Timeout", platform::fromUtf8(std::to_string(kBibleBusyTimeoutMs))}});
+                                     {u"Timeout", platform::fromUtf8(std::to_string(kBibleBusyTimeoutMs))},
+                                     // LIKE that folds every letter, not only A to Z.
+                                     {u"LoadExt", platform::fromUtf8(platform::programFolder()) +
+                                                      platform::fromUtf8(foldlike::kLibraryName)}});
     const BibleDatabaseState state =
         CheckBibleDatabase(platform::toUtf8(file), platform::toUtf8(kBibleDriver));
     if (state != BibleDatabaseState::Ok)

@@ -6,6 +6,8 @@
 #include "db/qvs_db.h"
 #include "platform/qtstring.h"
 
+#include <QStringList>
+
 #include <chrono>
 
 namespace {
@@ -199,4 +201,21 @@ SnapShot* RunQueryUnderProtocol(CQuorvaneCtrl* owner, int32_t connection, const 
     if (stopped)
         *stopped = wasStopped;
     return rows;
+}
+
+// The diagnostics the data source left for the failed statement, one message a line.
+QString DataSourceMessage(QString* caption)
+{
+    const int32_t count = qv_SQLGetError();
+    QStringList lines;
+    for (int32_t i = 1; i <= count; ++i) {
+        const QString line = platform::toQString(qv_SQLErrorText(i)).trimmed();
+        if (!line.isEmpty() && !lines.contains(line))
+            lines << line;
+    }
+    if (count > 0)
+        *caption = QStringLiteral("Error %1 - %2")
+                       .arg(platform::toQString(qv_SQLErrorClass(count)))
+                       .arg(qv_SQLErrorCode(count));
+    return lines.join(QLatin1Char('\n'));
 }

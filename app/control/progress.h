@@ -109,3 +109,8 @@ void ExpandProgressThread(CBaseThread* thread);
 // NULL when the query failed, the connection is 0 or sql is empty.
 SnapShot* RunQueryUnderProtocol(CQuorvaneCtrl* owner, int32_t connection, const QString& sql,
                                 bool* stopped);
+
+// The diagnostics the data source left for the thread's last failed statement, one message a
+// line without repeats; *caption becomes "Error <state> - <code>" of the last one. Empty (and
+// the caption untouched) when there are none.
+QString DataSourceMessage(QString* caption);

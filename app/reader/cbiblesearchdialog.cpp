@@ -13,6 +13,7 @@
 #include "app/reader/hitlistmask.h"
 #include "app/reader/hitlistmodel.h"
 #include "app/reader/searchstatement.h"
+#include "platform/hooks.h"
 #include "platform/qtstring.h"
 
 #include <QComboBox>
@@ -103,6 +104,7 @@ BOOL CBibleSearchDialog::OnInitDialog()
     m_pHitDelegate = new CHitListDelegate(m_wndHitList);
     m_wndHitList->setModel(m_pHitModel);
     m_wndHitList->setItemDelegate(m_pHitDelegate);
+    new CHitListKeys(m_wndHitList);
     m_wndHitList->setGeometry(10, DialogUnitsToPixels(QRect(0, kHitListTop, 1, 1), font()).top(),
                               90, 0);
     m_wndHitList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -264,9 +266,30 @@ int CBibleSearchDialog::SearchOnConnection(int32_t connection)
         }
         rows = qv_SnapShotGetNbRows(m_pSnapShot);
         SetHitCountText(rows);
+    } else {
+        ReportSearchFailure(connection != 0);
     }
     RunMaintenanceWords(statement);
     return rows;
+}
+
+void CBibleSearchDialog::ReportSearchFailure(bool connected)
+{
+    // The count of the previous search no longer describes the list.
+    m_stHitCount->clear();
+    m_stHitCount->repaint();
+    QString caption = QStringLiteral("Bible Search");
+    const QString driverText = DataSourceMessage(&caption);
+    QString text = QStringLiteral("The search failed.");
+    if (!driverText.isEmpty())
+        text += QStringLiteral("\n\n") + driverText;
+    else if (!connected)
+        text += QStringLiteral("\n\nThere is no connection to the Bible database.");
+    const unsigned style = platform::MB_OK | platform::MB_ICONERROR;
+    if (m_pOwner)
+        m_pOwner->ShowMessageBox(text, caption, style);
+    else
+        platform::showMessage(platform::u16ptr(text), platform::u16ptr(caption), style);
 }
 
 void CBibleSearchDialog::SetHitCountText(int rows)

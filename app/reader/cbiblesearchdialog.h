@@ -243,6 +243,9 @@ private:
     int HitListTop() const;
     void InstallFontSlot(int slot);
     void SetHitCountText(int rows);
+    // A search that gave no result: the count text is cleared and a message box shows the
+    // driver's text (connected false: the search had no connection).
+    void ReportSearchFailure(bool connected);
     CTableList* m_wndHitList = nullptr;
     CHitListModel* m_pHitModel = nullptr;
     CHitListDelegate* m_pHitDelegate = nullptr;

@@ -47,6 +47,21 @@ std::vector<int> CharacterBounds(const QString& text)
     return bounds;
 }
 
+bool MaskWord(const QString& haystack, const QString& word, bool ignoreCase,
+              std::vector<bool>& mask)
+{
+    if (word.isEmpty())
+        return false;
+    const QString needle = ignoreCase ? UpperSameLength(word) : word;
+    bool any = false;
+    for (qsizetype at = haystack.indexOf(needle); at >= 0;
+         at = haystack.indexOf(needle, at + needle.size())) {
+        std::fill(mask.begin() + at, mask.begin() + at + needle.size(), true);
+        any = true;
+    }
+    return any;
+}
+
 std::vector<bool> TermMask(const QString& text, const searchstatement::Terms& terms,
                            bool ignoreCase)
 {
@@ -55,16 +70,8 @@ std::vector<bool> TermMask(const QString& text, const searchstatement::Terms& te
         return mask;
     const QString haystack = ignoreCase ? UpperSameLength(text) : text;
     bool any = false;
-    for (const QString& term : terms) {
-        if (term.isEmpty())
-            continue;
-        const QString needle = ignoreCase ? UpperSameLength(term) : term;
-        for (qsizetype at = haystack.indexOf(needle); at >= 0;
-             at = haystack.indexOf(needle, at + needle.size())) {
-            std::fill(mask.begin() + at, mask.begin() + at + needle.size(), true);
-            any = true;
-        }
-    }
+    for (const QString& term : terms)
+        any = MaskWord(haystack, term, ignoreCase, mask) || any;
     if (!any)
         return mask;
     // A term that matched the base letter of an accented character marks the whole character.

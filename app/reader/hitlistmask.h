@@ -19,6 +19,12 @@ QString UpperSameLength(const QString& text);
 // Start offsets of the text's characters (grapheme clusters), followed by the text's length.
 std::vector<int> CharacterBounds(const QString& text);
 
+// Sets mask (one flag per UTF-16 unit of the text) inside every occurrence of word in haystack,
+// the text as compared: upper-cased with UpperSameLength when ignoreCase is set, which upper-cases
+// the word too. Occurrences do not overlap. False when word is empty or not found.
+bool MaskWord(const QString& haystack, const QString& word, bool ignoreCase,
+              std::vector<bool>& mask);
+
 // One flag per UTF-16 unit of text: set inside every occurrence of any non-empty term (compared
 // upper-cased when ignoreCase is set), widened to whole characters. Occurrences of one term do
 // not overlap; occurrences of different terms may.

@@ -5,7 +5,9 @@
 #include "platform/qtstring.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace {
 
@@ -128,31 +130,11 @@ void CHitListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QRect cell = option.rect;
     if (index.column() == 0)
         cell.setLeft(std::min(cell.left() + 16, cell.right()));
-    const QRect box = cell.adjusted(std::min(7, cell.width()), 0, 0, 0);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    painter->setFont(option.font);
-    painter->setPen(kTextColor);
     const int column = model->SnapshotColumn(index.column());
     const char16_t* name = qv_SnapShotGetColName(model->Snapshot(), column);
-    if (!text.isEmpty() && name && platform::toQString(name) == QLatin1String("TextData")) {
-        const QFontMetrics metrics(option.font);
-        const int lineHeight = metrics.height();
-        const std::vector<bool> mask = hitlist::TermMask(text, m_terms, m_bIgnoreCase);
-        const auto placed = hitlist::LayoutVerse(
-            text, mask, box.width(), m_bIgnoreCase,
-            [&metrics](const QString& piece) { return metrics.horizontalAdvance(piece); });
-        painter->setClipRect(box);
-        for (const hitlist::PlacedCharacter& ch : placed) {
-            painter->setPen(ch.marked ? kTermColor : kTextColor);
-            const QString piece = text.mid(ch.start, ch.length);
-            const QRect rect(box.left() + ch.x, box.top() + (ch.line - 1) * lineHeight,
-                             metrics.horizontalAdvance(piece), lineHeight);
-            painter->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, piece);
-        }
-    } else if (!text.isEmpty()) {
-        painter->setClipRect(box);
-        painter->drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-    }
+    const bool verse = name && platform::toQString(name) == QLatin1String("TextData");
+    painter->setFont(option.font);
+    DrawHitCell(painter, cell, index.data(Qt::DisplayRole).toString(), verse, kTextColor);
     painter->restore();
     if (option.state & QStyle::State_HasFocus) {
         painter->save();
@@ -160,6 +142,57 @@ void CHitListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawRect(option.rect.adjusted(2, 1, -1, -1));
         painter->restore();
     }
+}
+
+void CHitListDelegate::DrawHitCell(QPainter* painter, const QRect& cell, const QString& text,
+                                   bool verse, const QColor& textColour) const
+{
+    if (text.isEmpty())
+        return;
+    const QRect box = cell.adjusted(std::min(7, cell.width()), 0, 0, 0);
+    painter->save();
+    painter->setClipRect(box);
+    painter->setPen(textColour);
+    if (!verse) {
+        painter->drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        painter->restore();
+        return;
+    }
+    const QFontMetrics metrics(painter->font());
+    const int lineHeight = metrics.height();
+    const std::vector<bool> mask = hitlist::TermMask(text, m_terms, m_bIgnoreCase);
+    const auto placed = hitlist::LayoutVerse(
+        text, mask, box.width(), m_bIgnoreCase,
+        [&metrics](const QString& piece) { return metrics.horizontalAdvance(piece); });
+    for (const hitlist::PlacedCharacter& ch : placed) {
+        painter->setPen(ch.marked ? kTermColor : textColour);
+        const QString piece = text.mid(ch.start, ch.length);
+        const QRect rect(box.left() + ch.x, box.top() + (ch.line - 1) * lineHeight,
+                         metrics.horizontalAdvance(piece), lineHeight);
+        painter->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, piece);
+    }
+    painter->restore();
+}
+
+CHitListKeys::CHitListKeys(QAbstractItemView* list) : QObject(list), m_pList(list)
+{
+    list->installEventFilter(this);
+}
+
+bool CHitListKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pList && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && m_pList->selectionModel()) {
+        const QModelIndexList selected = m_pList->selectionModel()->selectedIndexes();
+        if (!selected.isEmpty()) {
+            // Only the rows scroll, as in a report list; the columns stay where they are.
+            QScrollBar* across = m_pList->horizontalScrollBar();
+            const int left = across->value();
+            m_pList->scrollTo(selected.constFirst(), QAbstractItemView::EnsureVisible);
+            across->setValue(left);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 int HitRowHeight(const QFont* font)

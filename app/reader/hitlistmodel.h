@@ -5,6 +5,7 @@
 #include "app/reader/searchstatement.h"
 #include "common/qvs_common.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 
@@ -59,6 +60,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Draws one cell's text in the painter's font, 7 pixels in from the cell's left edge and
+    // clipped to the cell: word-wrapped, or for the verse (TextData) character by character
+    // over at most two lines with the search terms in red.
+    void DrawHitCell(QPainter* painter, const QRect& cell, const QString& text, bool verse,
+                     const QColor& textColour) const;
 
 private:
     searchstatement::Terms m_terms;
@@ -66,6 +72,19 @@ private:
     QColor m_crPane = QColor(0xC8, 0xE8, 0xFF);
     QColor m_crSelection = QColor(0xFF, 0xEE, 0xC2);
     int m_nRowHeight = 36;
+};
+
+// Space in the hit list scrolls the selected row into view, wholly; the list then handles the key
+// as usual. Installed as an event filter of the list, and owned by it.
+class CHitListKeys : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CHitListKeys(QAbstractItemView* list);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAbstractItemView* m_pList;
 };
 
 // The row height of the hit list: twice the height of a two-character sample in the font, at

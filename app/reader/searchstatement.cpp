@@ -36,58 +36,72 @@ QString BookRangeClause(int fromIndex, int toIndex)
 QString ExtractQuotedPhrase(const QString& text, QString& phrase)
 {
     const QString trimmed = text.trimmed();
-    const qsizetype open = trimmed.indexOf(QLatin1Char('"'));
-    if (open < 0) {
+    if (!trimmed.startsWith(QLatin1Char('"'))) {
         phrase.clear();
         return trimmed;
     }
-    const QString rest = trimmed.mid(open + 1);
-    const qsizetype close = rest.indexOf(QLatin1Char('"'));
+    const qsizetype close = trimmed.indexOf(QLatin1Char('"'), 1);
     if (close < 0) {
-        phrase = rest;
+        phrase = trimmed.mid(1);
         return QString();
     }
-    phrase = rest.left(close);
-    return rest.mid(close + 1);
+    phrase = trimmed.mid(1, close - 1);
+    return trimmed.mid(close + 1);
 }
 
 QString ExtractWord(const QString& text, QString& word)
 {
     const QString trimmed = text.trimmed();
-    const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
-    if (blank < 0) {
-        word = trimmed;
-        return QString();
-    }
-    word = trimmed.left(blank);
-    return trimmed.mid(blank + 1);
+    qsizetype end = 0;
+    while (end < trimmed.size() && trimmed.at(end) != QLatin1Char(' ') &&
+           trimmed.at(end) != QLatin1Char('"'))
+        ++end;
+    word = trimmed.left(end);
+    if (end < trimmed.size() && trimmed.at(end) == QLatin1Char(' '))
+        ++end;
+    return trimmed.mid(end);
 }
 
 QString MakeLikeCondition(const QString& term)
 {
     if (term.isEmpty())
         return QString();
-    QString literal = term;
-    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("(Bible.TextData LIKE '%") + literal + QStringLiteral("%' )");
+    QString literal;
+    literal.reserve(term.size() + 8);
+    for (const QChar c : term) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QChar(kLikeEscape))
+            literal += QChar(kLikeEscape);
+        literal += c;
+        if (c == QLatin1Char('\''))
+            literal += c;
+    }
+    return QStringLiteral("(Bible.TextData LIKE '%") + literal + QStringLiteral("%' ESCAPE '") +
+           QChar(kLikeEscape) + QStringLiteral("' )");
+}
+
+QString NormalizeQuery(const QString& query)
+{
+    QString text = query;
+    text.replace(QChar(0x2018), QLatin1Char('\'')).replace(QChar(0x2019), QLatin1Char('\''));
+    return text;
 }
 
 bool SplitTerms(const QString& query, Terms& terms)
 {
-    QString text = query.trimmed();
+    QString text = NormalizeQuery(query).trimmed();
     if (text.isEmpty())
         return false;
     Terms found;
-    text = ExtractQuotedPhrase(text, found[0]);
-    if (found[0].isEmpty()) {
-        for (QString& term : found)
+    int count = 0;
+    while (!text.isEmpty() && count < kTermCount) {
+        QString term;
+        if (text.startsWith(QLatin1Char('"')))
+            text = ExtractQuotedPhrase(text, term);
+        else
             text = ExtractWord(text, term);
-    } else {
-        for (int i = 1; i < kTermCount; ++i) {
-            text = ExtractQuotedPhrase(text, found[i]);
-            if (found[i].isEmpty())
-                text = ExtractWord(text, found[i]);
-        }
+        text = text.trimmed();
+        if (!term.isEmpty())
+            found[size_t(count++)] = term;
     }
     terms = found;
     return true;

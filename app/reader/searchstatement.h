@@ -15,21 +15,31 @@ using Terms = std::array<QString, kTermCount>;
 // either index is negative.
 QString BookRangeClause(int fromIndex, int toIndex);
 
-// Trims text; without a double quote the phrase is empty and the trimmed text returned. Else the
-// text up to the first quote is dropped and the phrase runs to the second quote (or to the end,
-// leaving nothing); the text after the phrase is returned.
+// Trims text; when it starts with a double quote the phrase runs to the next quote (or to the
+// end, leaving nothing) and the text after the phrase is returned. Otherwise the phrase is empty
+// and the trimmed text returned.
 QString ExtractQuotedPhrase(const QString& text, QString& phrase);
 
-// Trims text; the word runs to the first blank (only U+0020 separates words) and the text after
-// that blank is returned, or the whole text is the word and nothing is returned.
+// Trims text; the word runs to the first blank (only U+0020 separates words) or double quote,
+// and the text after the blank (from the quote) is returned, or the whole text is the word and
+// nothing is returned.
 QString ExtractWord(const QString& text, QString& word);
 
-// "(Bible.TextData LIKE '%term%' )" with every apostrophe of the term doubled; empty for an
-// empty term. Percent signs and underscores of the term stay wildcards.
+// The escape character of the LIKE patterns: SQLite, PostgreSQL and the SQL standard all take an
+// ESCAPE clause, and no dialect gives '!' a meaning inside a string literal.
+constexpr char16_t kLikeEscape = u'!';
+
+// "(Bible.TextData LIKE '%term%' ESCAPE '!' )" with every apostrophe of the term doubled and
+// every '%', '_' and '!' escaped, so the term matches itself only; empty for an empty term.
 QString MakeLikeCondition(const QString& term);
 
-// Splits the query box's text into the twelve terms (word mode, or phrase mode when the text
-// starts a non-empty quoted phrase). False and terms untouched when the trimmed text is empty.
+// The query as searched: the typographic apostrophes (U+2018, U+2019) are the keyboard one,
+// which is what the verse texts hold.
+QString NormalizeQuery(const QString& query);
+
+// Splits the query box's text into terms, in the order typed: every blank-separated word and
+// every quoted phrase, up to twelve; an empty pair of quotes is no term. False and terms
+// untouched when the trimmed text is empty.
 bool SplitTerms(const QString& query, Terms& terms);
 
 // The conditions of the terms joined with " AND " or " OR ": empty without a first term, the

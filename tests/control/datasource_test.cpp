@@ -7,6 +7,7 @@
 
 #include "platform/hooks.h"
 #include "platform/u16.h"
+#include "sqlitelike/foldlike.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,21 @@ TEST(RegisterBibleDataSource, RegistersAgainOverAnOlderEntry)
     EXPECT_EQ(ini.find("/nonexistent/old.db"), std::string::npos) << ini;
     std::string error;
     EXPECT_EQ(queryThroughDsn(kDsn, "SELECT COUNT(*) FROM Bible", &error), "1") << error;
+}
+
+// The data source loads the program's LIKE from the program's folder: every letter is compared
+// without case, not only A to Z.
+TEST(RegisterBibleDataSource, LoadsTheProgramsLike)
+{
+    clearOdbcIni();
+    fs::path home = programFolderWithDatabase("like");
+    fs::copy_file(testsupport::stageDir() / foldlike::kLibraryName, home / foldlike::kLibraryName);
+    CQuorvaneCtrl ctrl;
+    ctrl.RegisterBibleDataSource();
+    EXPECT_NE(readOdbcIni().find((home / foldlike::kLibraryName).string()), std::string::npos);
+    std::string error;
+    EXPECT_EQ(queryThroughDsn(kDsn, "SELECT 'C\xC3\x86SAR' LIKE '%c\xC3\xa6sar%'", &error), "1")
+        << error;
 }
 
 // The messages the data-source check shows, caught instead of printed.

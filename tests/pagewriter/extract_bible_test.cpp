@@ -176,6 +176,36 @@ TEST(ExtractBible, ReadsTheRawModuleText)
     EXPECT_EQ(run.out, readText(data / "engKJV2006eb.expected.tsv"));
 }
 
+// Markers of the source format that leak into the text go, with the blank of an opening one;
+// the typographic apostrophe is stored as the keyboard one.
+TEST(ExtractBible, CleansTheVerseText)
+{
+    const struct {
+        const char* raw;
+        const char* text;
+    } cases[] = {
+        {"Exodus 32:14: And the \\nd <w savlm=\"strong:H3068\">LORD</w></divineName> "
+         "<w savlm=\"strong:H5162\">repented</w> of the evil.",
+         "02\t32\t14\tAnd the LORD repented of the evil."},
+        {"Exodus 6:3: but by my <w>name</w> \\nd <w>JEHOVAH</w></divineName> was I not known.",
+         "02\t6\t3\tbut by my name JEHOVAH was I not known."},
+        {"Leviticus 1:1: an \\add opening\\add* and a \\+wj closing\\+wj* marker.",
+         "03\t1\t1\tan opening and a closing marker."},
+        {"Matthew 1:1: the Lord\u2019s house, the servants\u2019 wages.",
+         "40\t1\t1\tthe Lord's house, the servants' wages."},
+    };
+    Fixture fixture;
+    std::string expected;
+    for (const auto& c : cases) {
+        fixture["engKJV2006eb"].push_back(c.raw);
+        expected += std::string(c.text) + "\n";
+    }
+    ScriptRun run = extract(fixture, {QStringLiteral("dump"), QStringLiteral("--module"),
+                                      QStringLiteral("engKJV2006eb")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+}
+
 TEST(ExtractBible, WritesTheThreeDatabases)
 {
     const fs::path out = testsupport::makeTempDir("databases");
@@ -271,6 +301,21 @@ TEST(ExtractBible, ATextFailingItsChecksStopsTheStep)
              lines.insert(lines.begin() + 3, lines[2]);
          },
          "Yolathan: Genesis 1:3 appears twice"},
+        {"an escaped angle bracket left in a verse",
+         [&](Fixture& f) {
+             replaceLine(f["engWEB2015eb"], "Genesis 1:2:", "Genesis 1:2: a &lt;b&gt; c");
+         },
+         "Yolathan: Genesis 1:2 holds markup \"<\""},
+        {"a backslash that is no marker",
+         [&](Fixture& f) {
+             replaceLine(f["spaRV1909eb"], "Genesis 1:3:", "Genesis 1:3: a \\ b");
+         },
+         "Wuxandi: Genesis 1:3 holds markup \"\\\""},
+        {"a brace",
+         [&](Fixture& f) {
+             replaceLine(f["engKJV2006eb"], "Genesis 1:4:", "Genesis 1:4: a {b} c");
+         },
+         "Zemora: Genesis 1:4 holds markup \"{\""},
         {"diatheke fails", [](Fixture& f) { f.erase("spaRV1909eb"); },
          "Wuxandi: diatheke failed for spaRV1909eb"},
     };

@@ -1,5 +1,5 @@
-// A runtime tree with the shipped Zemora database, a connection to it through the database
-// module, and a plain reading of the whole verse table to check searches against.
+// A runtime tree with the shipped databases, connections to them through the database module,
+// and a plain reading of a whole verse table to check searches against.
 #pragma once
 
 #include "db/qvs_db.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,41 +33,45 @@ inline const std::filesystem::path& RuntimeTree()
     return tree;
 }
 
-// Every row of table Bible in ID order, read with SQLite itself.
-inline const std::vector<Verse>& AllVerses()
+// Every row of table Bible of Database/<name>.db ("zem", "yln", "wxdb") in ID order, read with
+// SQLite itself.
+inline const std::vector<Verse>& AllVerses(const std::string& name = "zem")
 {
-    static const std::vector<Verse> verses = [] {
-        std::vector<Verse> out;
-        sqlite3* db = nullptr;
-        const std::string file = (RuntimeTree() / "Database" / "zem.db").string();
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            return out;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT ID, Book, BookTitle, Verse, TextData FROM Bible ORDER BY ID",
-                           -1, &st, nullptr);
-        auto text = [st](int i) {
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-        };
-        while (st && sqlite3_step(st) == SQLITE_ROW)
-            out.push_back({sqlite3_column_int(st, 0), text(1).toInt(), text(2), text(3), text(4)});
-        sqlite3_finalize(st);
-        sqlite3_close(db);
+    static std::map<std::string, std::vector<Verse>> tables;
+    if (const auto found = tables.find(name); found != tables.end())
+        return found->second;
+    std::vector<Verse>& out = tables[name];
+    sqlite3* db = nullptr;
+    const std::string file = (RuntimeTree() / "Database" / (name + ".db")).string();
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return out;
-    }();
-    return verses;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT ID, Book, BookTitle, Verse, TextData FROM Bible ORDER BY ID",
+                       -1, &st, nullptr);
+    auto text = [st](int i) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+    };
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        out.push_back({sqlite3_column_int(st, 0), text(1).toInt(), text(2), text(3), text(4)});
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
 }
 
-// A connection of this thread to the tree's zem.db under the data source "ZEM Test Bible".
-// Made again when a control's window has ended ODBC for the process in between.
-inline int32_t Connection()
+// A connection of this thread to the tree's <name>.db under the data source "<name> Test
+// Bible". Made again when a control's window has ended ODBC for the process in between.
+inline int32_t Connection(const std::string& name = "zem")
 {
-    static int32_t connection = 0;
+    static std::map<std::string, int32_t> connections;
+    int32_t& connection = connections[name];
     if (connection && qv_SQLInit(connection, 0))
         return connection;
-    testsupport::registerSqliteDsn("ZEM Test Bible", RuntimeTree() / "Database" / "zem.db");
+    const std::string dsn = name + " Test Bible";
+    testsupport::registerSqliteDsn(dsn, RuntimeTree() / "Database" / (name + ".db"));
     qv_SQLLibStart();
     qv_SQLInit(0, 0);
-    connection = qv_SQLConnect(nullptr, u"DSN=ZEM Test Bible", nullptr, 0, 0, 0);
+    const std::u16string connect = u"DSN=" + QString::fromStdString(dsn).toStdU16String();
+    connection = qv_SQLConnect(nullptr, connect.c_str(), nullptr, 0, 0, 0);
     return connection;
 }
 
@@ -93,14 +98,13 @@ inline int32_t LongBookConnection()
     return connection;
 }
 
-// SQLite's LIKE: ASCII letters compared without case.
+// The scan a search must agree with: the term stands in the text, every letter compared without
+// case (Unicode case folding) and the two apostrophes (U+0027, U+2019) taken as one.
 inline bool LikeContains(const QString& text, const QString& term)
 {
     auto fold = [](QString s) {
-        for (QChar& c : s)
-            if (c.unicode() < 128)
-                c = c.toLower();
-        return s;
+        s.replace(QChar(0x2019), QLatin1Char('\''));
+        return s.toCaseFolded();
     };
     return fold(text).contains(fold(term));
 }

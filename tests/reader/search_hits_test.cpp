@@ -1,15 +1,20 @@
-// Searches on the shipped Zemora database: the hits and their count against a plain scan of the
-// same table, the count texts, and a query stopped while it fetches.
+// Searches on the shipped databases: the hits and their count against a plain scan of the same
+// table (every letter folded, the two apostrophes one), the count texts, a failed search, and a
+// query stopped while it fetches.
 #include "app/control/progress.h"
 #include "app/panes/ctablelist.h"
 #include "app/reader/cbiblesearchdialog.h"
 #include "app/reader/hitlistmodel.h"
+#include "platform/hooks.h"
 #include "tests/reader/qstring_print.h"
 #include "tests/reader/search_fixture.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace {
 
@@ -18,6 +23,7 @@ using searchtest::LikeContains;
 
 struct CountCase {
     const char* name;
+    const char* db;  // "zem", "yln" or "wxdb"
     const char* query;
     bool andMode;
     int from;  // combo indices
@@ -31,7 +37,7 @@ std::vector<int> expectedIds(const CountCase& c)
     const int first = std::min(c.from, c.to) + 1;
     const int last = std::max(c.from, c.to) + 1;
     std::vector<int> ids;
-    for (const auto& v : AllVerses()) {
+    for (const auto& v : AllVerses(c.db)) {
         if (v.book < first || v.book > last)
             continue;
         bool all = true;
@@ -59,18 +65,41 @@ std::vector<int> listedIds(const CBibleSearchDialog& pane)
 
 TEST(SearchHits, CountsMatchAScanOfTheTable)
 {
-    ASSERT_GT(AllVerses().size(), 30000u);
-    ASSERT_NE(searchtest::Connection(), 0);
+    for (const char* db : {"zem", "yln", "wxdb"}) {
+        ASSERT_GT(AllVerses(db).size(), 30000u) << db;
+        ASSERT_NE(searchtest::Connection(db), 0) << db;
+    }
     const CountCase cases[] = {
-        {"one word", "faith", true, 0, 65, {"faith"}},
-        {"and, new testament", "faith love", true, 39, 65, {"faith", "love"}},
-        {"or, whole bible", "faith love", false, 0, 65, {"faith", "love"}},
-        {"phrase", "\"Jesus Christ\"", true, 0, 65, {"Jesus Christ"}},
-        {"phrase and word", "\"the Lord\" shepherd", true, 18, 18, {"the Lord", "shepherd"}},
-        {"apostrophe", "Lord's", true, 0, 65, {"Lord's"}},
-        {"swapped range", "Abraham", true, 65, 39, {"Abraham"}},
-        {"single book", "Abraham", true, 0, 0, {"Abraham"}},
-        {"nothing found", "zzqqxx", true, 0, 65, {"zzqqxx"}},
+        {"one word", "zem", "faith", true, 0, 65, {"faith"}},
+        {"and, new testament", "zem", "faith love", true, 39, 65, {"faith", "love"}},
+        {"or, whole bible", "zem", "faith love", false, 0, 65, {"faith", "love"}},
+        {"phrase", "zem", "\"Jesus Christ\"", true, 0, 65, {"Jesus Christ"}},
+        {"phrase and word", "zem", "\"the Lord\" shepherd", true, 18, 18, {"the Lord", "shepherd"}},
+        {"word before a phrase", "zem", "love \"Jesus Christ\" faith", true, 0, 65,
+         {"love", "Jesus Christ", "faith"}},
+        {"empty quotes between phrases", "zem", "\"the LORD\" \"\" \"Moses\"", true, 0, 65,
+         {"the LORD", "Moses"}},
+        {"phrase over a former source marker", "zem", "\"the LORD repented\"", true, 0, 65,
+         {"the LORD repented"}},
+        {"divine name after a former marker", "zem", "\"name JEHOVAH\"", true, 0, 65,
+         {"name JEHOVAH"}},
+        {"apostrophe", "zem", "Lord's", true, 0, 65, {"Lord's"}},
+        {"typographic apostrophe typed", "zem", "Lord\u2019s", true, 0, 65, {"Lord's"}},
+        {"apostrophes in the other English text", "yln", "\"Lord\u2019s house\"", true, 0, 65,
+         {"Lord's house"}},
+        {"letters beyond A to Z, upper", "zem", "CÆSAR", true, 0, 65, {"CÆSAR"}},
+        {"letters beyond A to Z, lower", "zem", "cæsar", true, 0, 65, {"cæsar"}},
+        {"accented, as written", "wxdb", "Jesús", true, 0, 65, {"Jesús"}},
+        {"accented, upper", "wxdb", "JESÚS", true, 0, 65, {"JESÚS"}},
+        {"accented, two words or", "wxdb", "ÁNGEL Señor", false, 39, 65, {"ÁNGEL", "Señor"}},
+        {"percent is a character", "zem", "%", true, 0, 65, {"%"}},
+        {"underscore is a character", "zem", "_", true, 0, 65, {"_"}},
+        {"percent inside a word", "zem", "Lo%d", true, 0, 65, {"Lo%d"}},
+        {"the escape character itself", "zem", "!", true, 0, 65, {"!"}},
+        {"no markup left", "zem", "\\", true, 0, 65, {"\\"}},
+        {"swapped range", "zem", "Abraham", true, 65, 39, {"Abraham"}},
+        {"single book", "zem", "Abraham", true, 0, 0, {"Abraham"}},
+        {"nothing found", "zem", "zzqqxx", true, 0, 65, {"zzqqxx"}},
     };
     CBibleSearchDialog pane;
     for (const CountCase& c : cases) {
@@ -79,10 +108,38 @@ TEST(SearchHits, CountsMatchAScanOfTheTable)
         pane.FromBookCombo()->setCurrentIndex(c.from);
         pane.ToBookCombo()->setCurrentIndex(c.to);
         const std::vector<int> expected = expectedIds(c);
-        EXPECT_EQ(pane.SearchOnConnection(searchtest::Connection()), int(expected.size())) << c.name;
+        EXPECT_EQ(pane.SearchOnConnection(searchtest::Connection(c.db)), int(expected.size()))
+            << c.name;
         EXPECT_EQ(listedIds(pane), expected) << c.name;
         EXPECT_EQ(pane.HitCount(), int(expected.size())) << c.name;
         EXPECT_EQ(pane.SelectedRow(), expected.empty() ? 0 : 1) << c.name;
+    }
+}
+
+// What the scan above rests on: the faults of the old text and search are gone.
+TEST(SearchHits, KnownCountsOfTheShippedText)
+{
+    const struct {
+        const char* name;
+        const char* db;
+        const char* term;
+        size_t count;
+    } cases[] = {
+        {"Lord's", "zem", "Lord's", 131},
+        {"Cæsar in any case", "zem", "CÆSAR", 38},
+        {"a phrase over a former marker", "zem", "the LORD repented", 6},
+    };
+    for (const auto& c : cases) {
+        size_t found = 0;
+        for (const auto& v : AllVerses(c.db))
+            found += LikeContains(v.text, QString::fromUtf8(c.term));
+        EXPECT_EQ(found, c.count) << c.name;
+    }
+    for (const char* db : {"zem", "yln", "wxdb"}) {
+        for (const auto& v : AllVerses(db)) {
+            EXPECT_FALSE(v.text.contains(QChar(0x2019)) || v.text.contains(QLatin1Char('\\')))
+                << db << " " << v.id << ": " << v.text.toStdString();
+        }
     }
 }
 
@@ -110,17 +167,52 @@ TEST(SearchHits, CountTexts)
     }
 }
 
-TEST(SearchHits, FailedQueryEmptiesTheListButKeepsTheCount)
+struct ShownMessage {
+    int calls = 0;
+    QString text;
+};
+ShownMessage g_shown;
+
+int captureMessage(const char16_t* text, const char16_t*, unsigned)
 {
-    CBibleSearchDialog pane;
-    pane.QueryEdit()->setText(QStringLiteral("faith"));
-    ASSERT_GT(pane.SearchOnConnection(searchtest::Connection()), 0);
-    const QString count = pane.HitCountLabel()->text();
-    EXPECT_EQ(pane.SearchOnConnection(0), -1);
-    EXPECT_EQ(pane.Snapshot(), nullptr);
-    EXPECT_EQ(pane.HitModel()->rowCount(), 0);
-    EXPECT_EQ(pane.SelectedRow(), 0);
-    EXPECT_EQ(pane.HitCountLabel()->text(), count);
+    g_shown.calls += 1;
+    g_shown.text = QString::fromUtf16(text);
+    return platform::IDOK;
+}
+
+// A failed search says so with the driver's text, empties the list and clears the count.
+TEST(SearchHits, FailedSearchIsReported)
+{
+    const auto noBible = testsupport::makeTempDir("nobible") / "empty.db";
+    testsupport::sqliteExec(noBible, "CREATE TABLE Other (x TEXT);");
+    testsupport::registerSqliteDsn("No Bible", noBible);
+    const int32_t broken = qv_SQLConnect(nullptr, u"DSN=No Bible", nullptr, 0, 0, 0);
+    ASSERT_NE(broken, 0);
+    const struct {
+        const char* name;
+        int32_t connection;
+        const char* message;
+    } cases[] = {
+        {"statement the driver rejects", broken, "no such table: Bible"},
+        {"no connection", 0, "no connection"},
+    };
+    const auto previous = platform::setMessageHook(captureMessage);
+    for (const auto& c : cases) {
+        CBibleSearchDialog pane;
+        pane.QueryEdit()->setText(QStringLiteral("faith"));
+        ASSERT_GT(pane.SearchOnConnection(searchtest::Connection()), 0) << c.name;
+        g_shown = ShownMessage{};
+        EXPECT_EQ(pane.SearchOnConnection(c.connection), -1) << c.name;
+        EXPECT_EQ(pane.Snapshot(), nullptr) << c.name;
+        EXPECT_EQ(pane.HitModel()->rowCount(), 0) << c.name;
+        EXPECT_EQ(pane.SelectedRow(), 0) << c.name;
+        EXPECT_EQ(pane.HitCountLabel()->text(), QString()) << c.name;
+        EXPECT_EQ(g_shown.calls, 1) << c.name;
+        EXPECT_TRUE(g_shown.text.contains(QString::fromUtf8(c.message))) << c.name << ": "
+                                                                          << g_shown.text.toStdString();
+    }
+    platform::setMessageHook(previous);
+    qv_SQLDisconnect(broken);
 }
 
 TEST(SearchHits, ClicksInTheCheckZoneDoNotSelect)
@@ -140,6 +232,36 @@ TEST(SearchHits, ClicksInTheCheckZoneDoNotSelect)
     pane.OnHitListClicked(false, QPoint(second.left() + 40, second.center().y()));
     EXPECT_EQ(pane.SelectedRow(), 2);
     EXPECT_TRUE(list->selectionModel()->isRowSelected(1, QModelIndex()));
+}
+
+// Space scrolls the selected hit wholly into view, from above and from below.
+TEST(SearchHits, SpaceScrollsTheSelectedHitIntoView)
+{
+    CBibleSearchDialog pane;
+    pane.resize(900, 226 + 200);
+    pane.show();
+    pane.QueryEdit()->setText(QStringLiteral("Abraham"));
+    ASSERT_GT(pane.SearchOnConnection(searchtest::Connection()), 100);
+    CTableList* list = pane.HitList();
+    QCoreApplication::processEvents();
+    const auto whollyShown = [&](int row) {
+        return list->viewport()->rect().contains(
+            list->visualRect(pane.HitModel()->index(row, 0)));
+    };
+    for (const int row : {60, 3}) {
+        list->selectionModel()->setCurrentIndex(pane.HitModel()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+        // The other end of the list is shown, with the selected row out of sight.
+        list->verticalScrollBar()->setValue(row > 10 ? 0 : list->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(whollyShown(row)) << row;
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(list, &space);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(whollyShown(row)) << row;
+        EXPECT_TRUE(list->selectionModel()->isRowSelected(row, QModelIndex())) << row;
+    }
 }
 
 // Asks for the stop as soon as the fetch loop reports progress.

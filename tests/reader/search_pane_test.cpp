@@ -113,6 +113,21 @@ TEST_F(SearchPaneTest, FaithAndLoveInTheNewTestament)
                                         .arg(chapter.toInt(), 3, 10, QLatin1Char('0')));
 }
 
+// The program's own data source loads the program's LIKE: letters beyond A to Z are found in
+// any case.
+TEST_F(SearchPaneTest, TheProgramsDataSourceFoldsEveryLetter)
+{
+    size_t expected = 0;
+    for (const auto& v : AllVerses())
+        expected += LikeContains(v.text, QStringLiteral("cæsar"));
+    ASSERT_GT(expected, 0u);
+    for (const char* query : {"CÆSAR", "cæsar"}) {
+        pane->QueryEdit()->setText(QString::fromUtf8(query));
+        pane->OnSearch();
+        EXPECT_EQ(pane->HitCount(), int(expected)) << query;
+    }
+}
+
 TEST_F(SearchPaneTest, StopInTheProgressDialogEndsTheFetch)
 {
     int full = 0;

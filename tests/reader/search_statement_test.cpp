@@ -1,5 +1,5 @@
 // The search statement built from the pane's controls: range, words, phrases, AND/OR, twelve
-// terms, apostrophes, and the cases that search nothing.
+// terms, apostrophes, LIKE's own characters, and the cases that search nothing.
 #include "app/reader/cbiblesearchdialog.h"
 #include "app/reader/searchstatement.h"
 #include "tests/reader/qstring_print.h"
@@ -18,7 +18,7 @@ const QString kAll = QStringLiteral("((Bible.Book >= '01') AND (Bible.Book <= '6
 QString like(const char* term)
 {
     return QStringLiteral("(Bible.TextData LIKE '%") + QString::fromUtf8(term) +
-           QStringLiteral("%' )");
+           QStringLiteral("%' ESCAPE '!' )");
 }
 
 QString statement(const QString& range, const QString& terms)
@@ -43,15 +43,26 @@ TEST(SearchStatement, ControlsGiveTheStatement)
         {"one word, bare condition", "faith", true, 0, 65, statement(kAll, like("faith"))},
         {"or mode", "faith love", false, 0, 65,
          statement(kAll, "(" + like("faith") + " OR " + like("love") + ") ")},
-        {"word before a phrase is dropped", "love \"Jesus Christ\" faith", true, 0, 65,
-         statement(kAll, "(" + like("Jesus Christ") + " AND " + like("faith") + ") ")},
-        {"word between phrases is dropped, words after the last kept", "\"a b\" c \"d e\" f g",
-         true, 0, 65,
-         statement(kAll, "(" + like("a b") + " AND " + like("d e") + " AND " + like("f") +
-                             " AND " + like("g") + ") ")},
+        {"every word and phrase in the order typed", "love \"Jesus Christ\" faith", true, 0, 65,
+         statement(kAll, "(" + like("love") + " AND " + like("Jesus Christ") + " AND " +
+                             like("faith") + ") ")},
+        {"words between and after phrases", "\"a b\" c \"d e\" f g", true, 0, 65,
+         statement(kAll, "(" + like("a b") + " AND " + like("c") + " AND " + like("d e") +
+                             " AND " + like("f") + " AND " + like("g") + ") ")},
+        {"a quote ends a word", "love\"Jesus Christ\"faith", true, 0, 65,
+         statement(kAll, "(" + like("love") + " AND " + like("Jesus Christ") + " AND " +
+                             like("faith") + ") ")},
+        {"empty quotes are no term", "\"the LORD\" \"\" \"Moses\"", true, 0, 65,
+         statement(kAll, "(" + like("the LORD") + " AND " + like("Moses") + ") ")},
+        {"empty quotes first", "\"\" faith", true, 0, 65, statement(kAll, like("faith"))},
         {"unmatched quote takes the rest", "\"grace and peace", true, 0, 65,
          statement(kAll, like("grace and peace"))},
         {"apostrophe doubled", "Lord's", true, 0, 65, statement(kAll, like("Lord''s"))},
+        {"typographic apostrophes typed", "Lord\u2019s \u2018Amen\u2019", true, 0, 65,
+         statement(kAll, "(" + like("Lord''s") + " AND " + like("''Amen''") + ") ")},
+        {"like's own characters escaped", "100% a_b x!", true, 0, 65,
+         statement(kAll, "(" + like("100!%") + " AND " + like("a!_b") + " AND " + like("x!!") +
+                             ") ")},
         {"injection stays inside the literal", "x') OR 1=1 --", true, 0, 65,
          statement(kAll, "(" + like("x'')") + " AND " + like("OR") + " AND " + like("1=1") +
                              " AND " + like("--") + ") ")},
@@ -85,6 +96,17 @@ TEST(SearchStatement, TwelveTermsAtMost)
     EXPECT_EQ(sql.count(QStringLiteral("LIKE")), 12);
     EXPECT_FALSE(sql.contains(QStringLiteral("'%m%'")));
     EXPECT_EQ(pane.Term(11), QStringLiteral("l"));
+}
+
+TEST(SearchStatement, TwelveTermsOfWordsAndPhrases)
+{
+    CBibleSearchDialog pane;
+    pane.QueryEdit()->setText(
+        QStringLiteral("a \"b c\" d \"\" e f g \"h i\" j k l m \"n\""));
+    pane.BuildSearchQuery();
+    const char* const expected[] = {"a", "b c", "d", "e", "f", "g", "h i", "j", "k", "l", "m", "n"};
+    for (int i = 0; i < kSearchTermCount; ++i)
+        EXPECT_EQ(pane.Term(i), QString::fromUtf8(expected[i])) << i;
 }
 
 TEST(SearchStatement, TermsKeptUntilTheNextBuild)

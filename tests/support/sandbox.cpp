@@ -1,5 +1,7 @@
 #include "tests/support/sandbox.h"
 
+#include "sqlitelike/foldlike.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -164,7 +166,9 @@ void sqliteExec(const fs::path& dbFile, const std::string& sql)
 
 void registerSqliteDsn(const std::string& dsn, const fs::path& dbFile)
 {
-    appendDsn(dsn, "Driver=SQLite3\nDatabase=" + dbFile.string() + "\n");
+    // The program's own LIKE, as the program's data source loads it.
+    appendDsn(dsn, "Driver=SQLite3\nDatabase=" + dbFile.string() + "\nLoadExt=" +
+                       (stageDir() / foldlike::kLibraryName).string() + "\n");
 }
 
 fs::path stageDir() { return VERSEHALL_STAGE_DIR; }

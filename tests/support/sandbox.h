@@ -22,7 +22,8 @@ std::filesystem::path makeTempDir(const std::string& prefix);
 // creating it; fails the current test on an error.
 void sqliteExec(const std::filesystem::path& dbFile, const std::string& sql);
 
-// Registers (or replaces) a user data source for a SQLite file with the "SQLite3" driver.
+// Registers (or replaces) a user data source for a SQLite file with the "SQLite3" driver; it loads
+// the program's LIKE extension from the staged folder, as the program's data source does.
 void registerSqliteDsn(const std::string& dsn, const std::filesystem::path& dbFile);
 
 // A temporary copy of the staged runtime tree (build/versehall/) with VERSEHALL_HOME set to it.

@@ -10,7 +10,10 @@
 Each module is read in one diatheke run in its raw OSIS form ("internal" output: one verse a
 line, "Book c:v: " before the text, headings and psalm titles in front of the key). Headings,
 titles, speaker labels, notes and the glossary after Revelation are left out; pilcrows are
-dropped and blanks collapsed.
+dropped and blanks collapsed. Markers of the modules' source format that leak into the text
+("\\nd " before a divine name) are taken out, and the typographic apostrophe is stored as the
+keyboard one, so that what a reader types finds it; a verse that still holds markup fails the
+checks.
 """
 
 import argparse
@@ -62,6 +65,12 @@ READER_BOOKS = [
 
 BOOK_NUMBER = {name: i + 1 for i, name in enumerate(SWORD_BOOKS)}
 
+# A marker of the modules' source format left in the text: an opening one ("\nd ") with the
+# blank that separates it from the word it marks, or a closing one ("\nd*").
+SOURCE_MARKER = re.compile(r"\\\+?[A-Za-z]+[0-9]*(?:\*| ?)")
+# What no clean verse holds: a backslash, an angle bracket or a brace.
+MARKUP_LEFT = re.compile(r"[\\<>{}]")
+
 # What the Zemora text must hold.
 ZEMORA_VERSES = 31102
 ZEMORA_CHAPTERS = 1189
@@ -103,8 +112,14 @@ class Verse:
         self.raw = False  # the module has text after the key (shown or left out)
 
     def text(self):
-        text = "".join(self.parts).replace("\u00b6", " ")
-        return " ".join(text.split())
+        return clean_text("".join(self.parts))
+
+
+def clean_text(text):
+    """The verse as stored: source markers out, pilcrows and runs of blanks made one blank, the
+    typographic apostrophe (U+2019) made the keyboard one."""
+    text = SOURCE_MARKER.sub("", text.replace("\u00b6", " ")).replace("\u2019", "'")
+    return " ".join(text.split())
 
 
 def parse_internal(output):
@@ -210,8 +225,13 @@ def check(name, verses):
             problems.append("%s: %s is out of order" % (name, label))
         seen.add(key)
         last_key = max(last_key, key)
-        if not v.text():
+        text = v.text()
+        if not text:
             problems.append("%s: %s is empty" % (name, label))
+        leak = MARKUP_LEFT.search(text)
+        if leak:
+            problems.append('%s: %s holds markup "%s": %s'
+                            % (name, label, leak.group(), text))
     if name == "Zemora":
         chapters = {(v.book, v.chapter) for v in verses}
         if len(verses) != ZEMORA_VERSES:
