@@ -1,6 +1,7 @@
-// The search road: a LIKE search over the 31,102 verses of Database/zem.db run into a snapshot
+// The search road: statements over the 31,102 verses of Database/zem.db run into a snapshot
 // through the database module (unixODBC and the SQLite3 driver), beside the same statement run
-// through the SQLite C library with every value read as UTF-16 text. Prints the ratio of the two.
+// through the SQLite C library with every value read as UTF-16 text: a LIKE search with a few
+// hundred hits, and every one of the 31,102 rows. Prints the ratio of the two per case.
 //
 // The database comes from the staged runtime tree: $VERSEHALL_HOME/Database/zem.db, else
 // ../versehall/Database/zem.db beside this program's folder. Without it the benchmark says so and
@@ -26,16 +27,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kStatement[] =
-    "SELECT ID, Book, BookTitle, Verse, TextData FROM Bible WHERE TextData LIKE '%love%' "
-    "ORDER BY ID";
+struct QueryCase {
+    const char* name;
+    const char* statement;
+};
+const QueryCase kCases[] = {
+    {"love", "SELECT ID, Book, BookTitle, Verse, TextData FROM Bible WHERE TextData LIKE '%love%' "
+             "ORDER BY ID"},
+    {"all 31102 rows", "SELECT ID, Book, BookTitle, Verse, TextData FROM Bible ORDER BY ID"},
+};
 
 fs::path g_database;
 int32_t g_connection = 0;
 
 void SnapshotThroughTheModule(benchmark::State& state)
 {
-    std::u16string sql = platform::fromUtf8(kStatement);
+    const QueryCase& c = kCases[state.range(0)];
+    state.SetLabel(c.name);
+    std::u16string sql = platform::fromUtf8(c.statement);
     int64_t rows = 0;
     for (auto _ : state) {
         SnapShot* snapshot = qv_SnapShotBuildFromQuery(g_connection, sql.c_str(), 500, 0, 0);
@@ -52,6 +61,8 @@ void SnapshotThroughTheModule(benchmark::State& state)
 
 void SameStatementThroughSqlite(benchmark::State& state)
 {
+    const QueryCase& c = kCases[state.range(0)];
+    state.SetLabel(c.name);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(g_database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         state.SkipWithError("cannot open the database");
@@ -61,7 +72,7 @@ void SameStatementThroughSqlite(benchmark::State& state)
     int64_t rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, kStatement, -1, &statement, nullptr);
+        sqlite3_prepare_v2(db, c.statement, -1, &statement, nullptr);
         std::vector<std::u16string> values;
         int columns = sqlite3_column_count(statement);
         rows = 0;
@@ -97,8 +108,10 @@ public:
 
 }  // namespace
 
-BENCHMARK(SnapshotThroughTheModule)->Unit(benchmark::kMillisecond);
-BENCHMARK(SameStatementThroughSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(SnapshotThroughTheModule)->DenseRange(0, int(std::size(kCases)) - 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SameStatementThroughSqlite)->DenseRange(0, int(std::size(kCases)) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -130,10 +143,15 @@ int main(int argc, char** argv)
     } else {
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        auto module = reporter.times.find("SnapshotThroughTheModule");
-        auto direct = reporter.times.find("SameStatementThroughSqlite");
-        if (module != reporter.times.end() && direct != reporter.times.end() && direct->second > 0)
-            std::printf("ratio (module / SQLite C library): %.2f\n", module->second / direct->second);
+        for (size_t i = 0; i < std::size(kCases); ++i) {
+            const std::string arg = "/" + std::to_string(i);
+            auto module = reporter.times.find("SnapshotThroughTheModule" + arg);
+            auto direct = reporter.times.find("SameStatementThroughSqlite" + arg);
+            if (module != reporter.times.end() && direct != reporter.times.end() &&
+                direct->second > 0)
+                std::printf("%s: ratio (module / SQLite C library): %.2f\n", kCases[i].name,
+                            module->second / direct->second);
+        }
         qv_SQLDisconnect(g_connection);
     }
     qv_SQLLibStop();

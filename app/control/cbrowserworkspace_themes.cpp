@@ -106,11 +106,12 @@ QStringList CBrowserWorkspace::ThemeFolders()
 BOOL CBrowserWorkspace::CopyThemeFile(const QString& source, const QString& destination)
 {
     // The copy goes to a temporary file renamed over the target: a read-only target is replaced
-    // as well, and a failure leaves the old file whole.
+    // as well, and a failure leaves the old file whole. The theme is applied at every start: a
+    // target that already holds the theme's file is left alone, without a write or a sync.
     std::string bytes;
     if (!platform::readFile(source.toStdString(), bytes))
         return FALSE;
-    return platform::replaceFile(destination.toStdString(), bytes) ? TRUE : FALSE;
+    return platform::replaceFileIfChanged(destination.toStdString(), bytes) ? TRUE : FALSE;
 }
 
 void CBrowserWorkspace::CopyStyleSheets(UINT id)

@@ -6,6 +6,8 @@
 #include "platform/files.h"
 #include "platform/qtstring.h"
 
+#include <map>
+
 namespace {
 
 // A page being built: its file, its own previous and next names, and its text so far.
@@ -66,27 +68,66 @@ QString footerHtml(const OpenPage& page, bool lastOfBook)
 
 }  // namespace
 
-bool ChapterPageWriter::WriteEncoded(std::string& out, const QString& text) const
+namespace {
+
+bool writeCodePageText(std::string& file, const QString& text, unsigned codePage)
 {
-    unsigned codePage = 0;
-    switch (m_nPageEncoding) {
-    case kPageUtf8:
-        out += text.toUtf8().toStdString();
-        return true;
-    case kPageBig5:
-        codePage = platform::CP_BIG5;
-        break;
-    case kPageGb:
-        codePage = platform::CP_GBK;
-        break;
-    default:
-        return false;
-    }
     std::string bytes;
     if (!platform::encodeCodePage(platform::toU16(text), codePage, bytes))
         return false;
-    out += bytes;
+    file += bytes;
     return true;
+}
+
+}  // namespace
+
+bool WriteUtf8Text(std::string& file, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    file.append(bytes.constData(), size_t(bytes.size()));
+    return true;
+}
+
+bool WriteBig5Text(std::string& file, const QString& text)
+{
+    return writeCodePageText(file, text, platform::CP_BIG5);
+}
+
+bool WriteGbText(std::string& file, const QString& text)
+{
+    return writeCodePageText(file, text, platform::CP_GBK);
+}
+
+bool ChapterPageWriter::WriteEncoded(std::string& out, const QString& text) const
+{
+    switch (m_nPageEncoding) {
+    case kPageUtf8:
+        return WriteUtf8Text(out, text);
+    case kPageBig5:
+        return WriteBig5Text(out, text);
+    case kPageGb:
+        return WriteGbText(out, text);
+    default:
+        return false;
+    }
+}
+
+bool ChapterPageWriter::IsChapterPageName(std::string_view name)
+{
+    // "B" + two or more digits + "C" + three or more digits + ".htm"
+    auto digits = [&name](size_t at) {
+        size_t end = at;
+        while (end < name.size() && name[end] >= '0' && name[end] <= '9')
+            ++end;
+        return end - at;
+    };
+    if (name.size() < 11 || name[0] != 'B' || name.substr(name.size() - 4) != ".htm")
+        return false;
+    const size_t book = digits(1);
+    if (book < 2 || 1 + book >= name.size() || name[1 + book] != 'C')
+        return false;
+    const size_t chapter = digits(2 + book);
+    return chapter >= 3 && 2 + book + chapter == name.size() - 4;
 }
 
 QString ChapterPageWriter::ChapterPageName(int book, int chapter, bool mp3)
@@ -216,64 +257,82 @@ ChapterPageResult ChapterPageWriter::WriteChapterPages(const std::vector<Chapter
     if (rows.empty())
         return result;
 
-    const int last = ChapterOfRow(rows.back().verse);
-    const QString charset = m_nPageEncoding == kPageUtf8 ? QStringLiteral("UTF-8") : QString();
-    OpenPage page;
-    bool open = false;
-    int current = 0;
+    // The rows of each chapter, in the order the chapters first come; rows that name no chapter
+    // would start a page "000" and then cut the page of the chapter they interrupt.
+    std::vector<int> order;
+    std::map<int, std::vector<const ChapterPageRow*>> chapters;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int chapter = ChapterOfRow(rows[i].verse);
+        if (chapter <= 0) {
+            result.skippedRows.push_back(int(i + 1));
+            continue;
+        }
+        auto& verses = chapters[chapter];
+        if (verses.empty())
+            order.push_back(chapter);
+        verses.push_back(&rows[i]);
+    }
+    if (order.empty())
+        return result;
 
-    auto flush = [&](bool lastOfBook) {
-        page.text += footerHtml(page, lastOfBook);
+    platform::FileBatch ownBatch;
+    platform::FileBatch* batch = m_pPageBatch ? m_pPageBatch : &ownBatch;
+    batch->setStaleTempFilter([](std::string_view base) { return IsChapterPageName(base); });
+    auto store = [&](const QString& path, const std::string& bytes, std::string& error) {
+        if (m_pageSink)
+            return m_pageSink(path, bytes, error);
+        return batch->add(path.toStdString(), bytes, &error);
+    };
+
+    const int last = chapters.rbegin()->first;
+    const QString charset = m_nPageEncoding == kPageUtf8 ? QStringLiteral("UTF-8") : QString();
+    const QString bookTitle = rows.front().bookTitle;
+    for (size_t n = 0; n < order.size(); ++n) {
+        const int chapter = order[n];
+        OpenPage page{joinPath(folder, ChapterPageName(book, chapter, false)),
+                      PrevChapterPageName(book, last, chapter),
+                      NextChapterPageName(book, last, chapter), QString()};
+        const QString audioName = audio ? ChapterPageName(book, chapter, true) : QString();
+        QString& t = page.text;
+        t += QStringLiteral("<HTML>\r\n<HEAD><META http-equiv=\"Content-Type\" "
+                            "content=\"text/html; charset=%1\"><TITLE>")
+                 .arg(charset);
+        t += ChapterHeadingHtml(bookTitle, book, chapter, true, translation, audioName);
+        t += QStringLiteral("</TITLE>\r\n<link href=\"css.css\" rel=\"stylesheet\" "
+                            "type=\"text/css\"></HEAD>\r\n<BODY LEFTMARGIN=\"6\" "
+                            "RIGHTMARGIN=\"6\" TOPMARGIN=\"6\" BOTTOMMARGIN=\"6\" "
+                            "MARGINWIDTH=\"6\" MARGINHEIGHT=\"6\" BACKGROUND=\"Image1.jpg\">"
+                            "<a name=\"Top\"></a>\r\n");
+        t += ChapterHeadingHtml(bookTitle, book, chapter, false, translation, audioName);
+        WriteChapterIndex(t, book, last, chapter);
+        for (const ChapterPageRow* row : chapters[chapter]) {
+            t += QStringLiteral("<tr><td class=\"v\">") + row->verse.toHtmlEscaped()
+                 + QStringLiteral("</td><td>") + row->text.toHtmlEscaped()
+                 + QStringLiteral("</td></tr>\r\n");
+        }
+        t += footerHtml(page, n + 1 == order.size());
+
         std::string bytes;
         if (m_nPageEncoding == kPageUtf8)
             bytes = "\xEF\xBB\xBF";
         std::string error = "the page cannot be encoded";
-        const bool stored = WriteEncoded(bytes, page.text)
-                            && (m_pageSink ? m_pageSink(page.path, bytes, error)
-                                           : platform::replaceFile(page.path.toStdString(), bytes,
-                                                                   &error));
-        if (!stored) {
+        if (!WriteEncoded(bytes, t) || !store(page.path, bytes, error)) {
             result.ok = false;
             result.failedPath = page.path;
             result.error = QString::fromStdString(error);
-            return false;
+            break;
         }
         ++result.pagesWritten;
-        return true;
-    };
-
-    for (const ChapterPageRow& row : rows) {
-        const int chapter = ChapterOfRow(row.verse);
-        if (chapter != current || !open) {
-            current = chapter;
-            const QString pageName = ChapterPageName(book, chapter, false);
-            const QString readingName = ChapterPageName(book, chapter, true);
-            if (open && !flush(false))
-                return result;
-
-            page = OpenPage{joinPath(folder, pageName), PrevChapterPageName(book, last, chapter),
-                            NextChapterPageName(book, last, chapter), QString()};
-            open = true;
-            const QString bookTitle = rows.front().bookTitle;
-            const QString audioName = audio ? readingName : QString();
-            QString& t = page.text;
-            t += QStringLiteral("<HTML>\r\n<HEAD><META http-equiv=\"Content-Type\" "
-                                "content=\"text/html; charset=%1\"><TITLE>")
-                     .arg(charset);
-            t += ChapterHeadingHtml(bookTitle, book, chapter, true, translation, audioName);
-            t += QStringLiteral("</TITLE>\r\n<link href=\"css.css\" rel=\"stylesheet\" "
-                                "type=\"text/css\"></HEAD>\r\n<BODY LEFTMARGIN=\"6\" "
-                                "RIGHTMARGIN=\"6\" TOPMARGIN=\"6\" BOTTOMMARGIN=\"6\" "
-                                "MARGINWIDTH=\"6\" MARGINHEIGHT=\"6\" BACKGROUND=\"Image1.jpg\">"
-                                "<a name=\"Top\"></a>\r\n");
-            t += ChapterHeadingHtml(bookTitle, book, chapter, false, translation, audioName);
-            WriteChapterIndex(t, book, last, chapter);
-        }
-        page.text += QStringLiteral("<tr><td class=\"v\">") + row.verse.toHtmlEscaped()
-                     + QStringLiteral("</td><td>") + row.text.toHtmlEscaped()
-                     + QStringLiteral("</td></tr>\r\n");
     }
-    if (open)
-        flush(true);
+    if (batch == &ownBatch) {
+        std::string error;
+        std::string failed;
+        if (!ownBatch.commit(&error, &failed)) {
+            result.ok = false;
+            result.failedPath = QString::fromStdString(failed);
+            result.error = QString::fromStdString(error);
+            result.pagesWritten = 0;
+        }
+    }
     return result;
 }

@@ -7,7 +7,12 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace platform {
+class FileBatch;
+}
 
 // One verse row of a book, as the book's page query returns it (rows in ID order).
 struct ChapterPageRow {
@@ -25,10 +30,18 @@ enum ChapterPageTranslation : int { kTranslationYln = 1, kTranslationZem = 2, kT
 // What writing one book's pages came to.
 struct ChapterPageResult {
     bool ok = true;       // false when a page could not be written or the book was refused
-    int pagesWritten = 0; // pages renamed into place
+    int pagesWritten = 0; // pages renamed into place (with a batch of the caller: added to it)
     QString failedPath;   // the page that could not be written; empty when none
     QString error;        // why the book stopped; empty when ok
+    std::vector<int> skippedRows;  // rows (1-based) left out: their Verse names no chapter
 };
+
+// The text writers of the pages: each appends the whole text, converted to UTF-8, Big5 or GB,
+// to the bytes of an open page, without a terminator. A character that Big5 or GB cannot hold
+// becomes "?". False (nothing appended) only when the conversion is not available.
+bool WriteUtf8Text(std::string& file, const QString& text);
+bool WriteBig5Text(std::string& file, const QString& text);
+bool WriteGbText(std::string& file, const QString& text);
 
 // Stores one finished page's bytes at its path; false with the reason in error. The old page
 // must stay whole when storing fails.
@@ -44,11 +57,21 @@ public:
     // is flushed to disk and renamed over the old page; a tool that fills a fresh tree can skip
     // the flushing.
     void SetPageSink(ChapterPageSink sink) { m_pageSink = std::move(sink); }
+    // Adds the pages to the caller's batch, which renames them into place with one sync when it
+    // commits (writing many books); without a batch each book's pages are committed together
+    // when the book is done. Not owned; may be null.
+    void SetPageBatch(platform::FileBatch* batch) { m_pPageBatch = batch; }
+    // True for the file name of a chapter page (the stale temporary files of the writer are
+    // those of such names).
+    static bool IsChapterPageName(std::string_view name);
 
     // Writes one page per chapter of the book's rows into the folder; audio adds the player of
     // each chapter's reading. Each page replaces its old file only once it is complete, so a
     // failure leaves the old page; the first failure ends the book (the result names the page).
     // Rows that are known to be cut short (rowsComplete false) are refused and nothing is written.
+    // A row whose Verse names no chapter (NULL, empty, no "c:" before the verse) is skipped and
+    // listed in the result; a chapter's rows all go to its one page, also when other rows come
+    // between them.
     ChapterPageResult WriteChapterPages(const std::vector<ChapterPageRow>& rows, bool rowsComplete,
                                         int book, const QString& folder, int translation,
                                         bool audio) const;
@@ -85,5 +108,6 @@ public:
 
 private:
     int m_nPageEncoding;          // kPageUtf8, kPageBig5 or kPageGb
-    ChapterPageSink m_pageSink;   // empty: platform::replaceFile
+    ChapterPageSink m_pageSink;   // empty: a batch of temporary files renamed into place
+    platform::FileBatch* m_pPageBatch = nullptr;  // the caller's batch; null: one per book
 };

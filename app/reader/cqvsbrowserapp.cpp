@@ -57,7 +57,9 @@ void ExtractResource(const QString& name, const QString& path)
     const QByteArray bytes = resource.readAll();
     if (bytes.isEmpty())
         return;
-    platform::replaceFile(path.toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())));
+    // Done at every start: a file that already holds the resource is not written again.
+    platform::replaceFileIfChanged(path.toStdString(),
+                                   std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 // The addresses of commands 600 to 604 when the settings hold none.

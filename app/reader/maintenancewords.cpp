@@ -8,10 +8,28 @@
 #include "app/reader/booknames.h"
 #include "app/reader/chapterpage.h"
 #include "app/reader/searchstatement.h"
+#include "platform/files.h"
 #include "platform/hooks.h"
 #include "platform/qtstring.h"
 
+#include <QStringList>
+
 namespace {
+
+// While the maintenance words write every book, the books' pages gather here and are renamed
+// into place with one sync at the end; the rows left out are noted for one message.
+struct PageRun {
+    platform::FileBatch batch;
+    QStringList skipped;  // "book b row r" of each row without a chapter
+};
+PageRun* g_pageRun = nullptr;
+
+void reportSkippedRows(const QStringList& skipped)
+{
+    const QString text = QStringLiteral("Verse rows without a chapter were left out of the pages: ")
+                         + skipped.join(QStringLiteral(", "));
+    platform::showMessage(platform::u16ptr(text), u"Chapter pages", 0);
+}
 
 // The rows of one book's snapshot as the page writer takes them.
 std::vector<ChapterPageRow> pageRows(SnapShot* rows)
@@ -61,8 +79,18 @@ void CBibleSearchDialog::RunMaintenanceWords(const QString& statement)
     const BOOL audio = m_pOwner->IsReadAloud() ? 1 : 0;
     const QString folder = CBrowserWorkspace::PageFolder(m_nSearchTranslation, audio);
     const int32_t connection = SearchConnection();
+    PageRun run;
+    g_pageRun = &run;
     for (int book = 1; book <= booknames::kBookCount; ++book)
         GenerateBookPages(connection, book, folder, m_nSearchTranslation, audio);
+    g_pageRun = nullptr;
+    std::string error;
+    std::string failed;
+    if (!run.batch.commit(&error, &failed) && !failed.empty())
+        platform::showMessage(platform::u16ptr(QString::fromStdString(failed)),
+                              u"CreateFile failed...", 0);
+    if (!run.skipped.isEmpty())
+        reportSkippedRows(run.skipped);
 }
 
 BOOL CBibleSearchDialog::GenerateBookPages(int32_t connection, int book, const QString& folder,
@@ -74,10 +102,20 @@ BOOL CBibleSearchDialog::GenerateBookPages(int32_t connection, int book, const Q
     if (!rows)
         return FALSE;
     ChapterPageWriter writer(m_nPageEncoding);
+    if (g_pageRun)
+        writer.SetPageBatch(&g_pageRun->batch);
     // Rows of a stopped query are only part of the book: its pages keep their old text.
     const ChapterPageResult result =
         writer.WriteChapterPages(pageRows(rows), !stopped, book, folder, translation, audio);
     qv_SnapShotRelease(rows);
+    QStringList skipped;
+    for (int row : result.skippedRows)
+        skipped.append(QStringLiteral("book %1 row %2").arg(book).arg(row));
+    if (g_pageRun) {
+        g_pageRun->skipped += skipped;
+    } else if (!skipped.isEmpty()) {
+        reportSkippedRows(skipped);
+    }
     if (!result.ok && !result.failedPath.isEmpty())
         platform::showMessage(platform::u16ptr(result.failedPath), u"CreateFile failed...", 0);
     return result.ok && !stopped ? TRUE : FALSE;

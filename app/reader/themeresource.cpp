@@ -48,6 +48,6 @@ void CBibleSearchDialog::WriteThemeResource(const QString& name, const QString& 
         return;
     ReplaceAll(text, find1, repl1);
     ReplaceAll(text, find2, repl2);
-    platform::replaceFile(target.toStdString(),
-                          std::string_view(text.constData(), size_t(text.size())));
+    platform::replaceFileIfChanged(target.toStdString(),
+                                   std::string_view(text.constData(), size_t(text.size())));
 }

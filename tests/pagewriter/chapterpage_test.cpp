@@ -2,6 +2,7 @@
 // (golden files), escaping, and what a failed or refused book leaves behind.
 #include "app/reader/chapterpage.h"
 
+#include "platform/files.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -187,19 +188,70 @@ TEST(ChapterPages, DatabaseTextIsEscaped)
     EXPECT_EQ(page.find("<script>"), std::string::npos);
 }
 
-TEST(ChapterPages, AVerseWithoutChapterStartsChapterZero)
+// A row without a chapter (a NULL Verse reads as empty text) is left out and reported; the
+// verses around it all stay on their chapter's page, and no page "000" is written.
+TEST(ChapterPages, RowsWithoutAChapterAreSkippedAndNoVerseIsLost)
 {
     const fs::path out = testsupport::makeTempDir("chapter0");
     const std::vector<ChapterPageRow> rows = {
-        {"Job", "1:1", "first"}, {"Job", "note", "no chapter"}, {"Job", "2:1", "second"}};
+        {"Job", "1:1", "first"}, {"Job", "1:2", "second"}, {"Job", "", "null verse"},
+        {"Job", "note", "no chapter"}, {"Job", "1:3", "third"}, {"Job", "2:1", "next"}};
     ChapterPageResult result = ChapterPageWriter().WriteChapterPages(rows, true, 18, folderOf(out),
                                                                      kTranslationWxdb, false);
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.pagesWritten, 3);
-    for (const char* name : {"B18C001.htm", "B18C000.htm", "B18C002.htm"})
-        EXPECT_TRUE(fs::exists(out / name)) << name;
-    EXPECT_NE(readBytes(out / "B18C000.htm").find("<td class=\"v\">note</td><td>no chapter</td>"),
+    EXPECT_EQ(result.pagesWritten, 2);
+    EXPECT_EQ(result.skippedRows, (std::vector<int>{3, 4}));
+    EXPECT_FALSE(fs::exists(out / "B18C000.htm"));
+    const std::string one = readBytes(out / "B18C001.htm");
+    for (const char* verse : {"<td class=\"v\">1:1</td><td>first</td>",
+                              "<td class=\"v\">1:2</td><td>second</td>",
+                              "<td class=\"v\">1:3</td><td>third</td>"})
+        EXPECT_NE(one.find(verse), std::string::npos) << verse;
+    EXPECT_EQ(one.find("no chapter"), std::string::npos);
+    EXPECT_NE(readBytes(out / "B18C002.htm").find("<td class=\"v\">2:1</td><td>next</td>"),
               std::string::npos);
+}
+
+// The three text writers of the pages.
+TEST(ChapterPages, TextWritersEncodeTheWholeText)
+{
+    using Writer = bool (*)(std::string&, const QString&);
+    const struct {
+        const char* name;
+        Writer write;
+        std::string expected;
+    } cases[] = {
+        {"UTF-8", WriteUtf8Text, "\xE7\xA5\x9E\xE6\x84\x9B\xE4\xB8\x96\xE4\xBA\xBA a&\xC3\xA9"},
+        {"Big5", WriteBig5Text, "\xAF\xAB\xB7\x52\xA5\x40\xA4\x48 a&?"},
+        {"GB", WriteGbText, "\xC9\xF1\x90\xDB\xCA\xC0\xC8\xCB a&\xA8\xA6"},
+    };
+    for (const auto& c : cases) {
+        std::string file = "<p>";
+        EXPECT_TRUE(c.write(file, QString::fromUtf8("神愛世人 a&é"))) << c.name;
+        EXPECT_EQ(file, "<p>" + c.expected) << c.name;
+    }
+}
+
+// A writer killed during a page write leaves its hidden temporary file; the next write of the
+// folder removes the writer's own and nothing else.
+TEST(ChapterPages, StaleTemporaryPagesOfTheWriterAreRemoved)
+{
+    const fs::path out = testsupport::makeTempDir("stale");
+    const char* const ours[] = {".B31C001.htm.Ab12Cd.tmp", ".B01C002.htm.zzzzzz.tmp"};
+    const char* const others[] = {".css.css.Ab12Cd.tmp", ".B31C001.htm.swp", "notes.tmp",
+                                  ".index.htm.Ab12Cd.tmp"};
+    for (const char* name : ours)
+        writeBytes(out / name, "cut page");
+    for (const char* name : others)
+        writeBytes(out / name, "someone else's");
+    ChapterPageResult result = ChapterPageWriter().WriteChapterPages(
+        kObadiah, true, 31, folderOf(out), kTranslationZem, false);
+    ASSERT_TRUE(result.ok);
+    for (const char* name : ours)
+        EXPECT_FALSE(fs::exists(out / name)) << name;
+    for (const char* name : others)
+        EXPECT_TRUE(fs::exists(out / name)) << name;
+    EXPECT_TRUE(fs::exists(out / "B31C001.htm"));
 }
 
 // Pages already in the folder, as an earlier run left them.
@@ -270,6 +322,29 @@ TEST(ChapterPages, AFailedWriteLeavesTheOldPage)
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out))
         ++files;
     EXPECT_EQ(files, 2u) << "a temporary file was left behind";
+}
+
+// Many books into one batch: nothing is in place until the batch commits.
+TEST(ChapterPages, PagesOfABatchAppearAtItsCommit)
+{
+    const fs::path out = testsupport::makeTempDir("batch");
+    writeOldPages(out);
+    platform::FileBatch batch;
+    ChapterPageWriter writer;
+    writer.SetPageBatch(&batch);
+    ASSERT_TRUE(writer.WriteChapterPages(kGenesis, true, 1, folderOf(out), kTranslationZem, false)
+                    .ok);
+    ASSERT_TRUE(writer.WriteChapterPages(kObadiah, true, 31, folderOf(out), kTranslationZem, false)
+                    .ok);
+    EXPECT_EQ(readBytes(out / "B01C001.htm"), "old page one");
+    EXPECT_FALSE(fs::exists(out / "B31C001.htm"));
+    ASSERT_TRUE(batch.commit());
+    EXPECT_NE(readBytes(out / "B01C002.htm").find("Thus the heavens"), std::string::npos);
+    EXPECT_TRUE(fs::exists(out / "B31C001.htm"));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out))
+        ++files;
+    EXPECT_EQ(files, 3u) << "a temporary file was left behind";
 }
 
 }  // namespace

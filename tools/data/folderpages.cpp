@@ -5,6 +5,8 @@
 
 #include "app/reader/booknames.h"
 
+#include <cstdio>
+
 namespace setup {
 namespace {
 
@@ -114,10 +116,13 @@ bool writeChapterPages(TreeWriter& tree, const Bible& bible, bool audio)
                               : QStringLiteral("%1: %2").arg(result.failedPath, result.error));
             return false;
         }
+        for (int row : result.skippedRows)
+            std::fprintf(stderr, "versehall_setup: %s book %d row %d names no chapter; left out\n",
+                         qPrintable(bible.translation.name), book, row);
         int noted = -1;
         for (const ChapterPageRow& row : rows.rows) {
             const int chapter = ChapterPageWriter::ChapterOfRow(row.verse);
-            if (chapter != noted) {
+            if (chapter > 0 && chapter != noted) {
                 tree.note(folder + QLatin1Char('/')
                           + ChapterPageWriter::ChapterPageName(book, chapter, false));
                 noted = chapter;
