@@ -3,8 +3,9 @@
 // thousands of rows) filled and its first screen drawn.
 //
 // Its peer: the same statement through the SQLite C library on the same file, with SQLite's own
-// LIKE (which folds only A to Z), every row stepped and every column read as UTF-16 text. After the benchmarks, a table gives the best time of each
-// side per case and the ratio; the goal is a ratio of 1.5 or less.
+// LIKE (which folds only A to Z), every row stepped and every column read as UTF-16 text. After
+// the benchmarks, a table gives the best time of each side per case and the ratio; the goal is a
+// ratio of 1.5 or less.
 //
 // The database comes from the staged runtime tree: $VERSEHALL_HOME/Database/zem.db, else
 // ../versehall/Database/zem.db beside this program's folder. Without it the benchmark says so and
