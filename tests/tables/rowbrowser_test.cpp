@@ -572,4 +572,43 @@ TEST_F(RowBrowserTest, NotificationsNeedTheOwnerAndReachTheirList)
     EXPECT_EQ(column(1), (QStringList{"Apple", "banana", "bread", "cheese", "pear"}));
 }
 
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(RowBrowserTest, AnotherRowRepaintsTheValuesOfBothRecordLists)
+{
+    ctrl.LayoutPanes(0x2087);
+    CDocPane* doc = ctrl.DocPane();
+    ASSERT_TRUE(doc->CreateRecordList());
+    doc->SetMode(DocModeRecordList);
+    CRecordView2* docList = &doc->m_recordView;
+    connect(QStringLiteral("Tables Items"), u'"');
+    ASSERT_TRUE(ctrl.OpenTable(u"Items"));
+    pane->SetupRecordColumns(docList, TRUE, 0);
+    pane->FillRecordList(docList, TRUE);
+    top.show();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(docList->isVisible());
+    PaintCounter counter;
+    docList->viewport()->installEventFilter(&counter);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    counter.count = 0;
+    ListViewSelectItem(list, 3);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(pane->GetCurrentRow(), 4);
+    EXPECT_GT(counter.count, 0) << "the document pane's record list shows the new row's values";
+}
+
 }  // namespace
