@@ -4,6 +4,7 @@
 #include "app/control/cbrowserworkspace.h"
 
 #include "app/control/cquorvanectrl.h"
+#include "app/control/ctablechooserdialog.h"
 #include "app/control/cworkspacetreectrl.h"
 #include "app/reader/cqvsbrowserapp.h"
 #include "app/res/stringtable.h"
@@ -191,11 +192,10 @@ QString CBrowserWorkspace::ChooseViewDefinitionFile(QString& fileName)
     QDir::setCurrent(folder);
     folder += QStringLiteral("/*.vdf");
 
-    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Open View Definition"),
-                       folder, QStringLiteral("View Definition Files (*.vdf)"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("vdf"));
+    COpenVDFDialog dialog(TRUE, QStringLiteral("vdf"), folder, OFN_HIDEREADONLY,
+                          QStringLiteral("View Definition Files (*.vdf)||"),
+                          QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Open View Definition"));
     QString path;
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         path = dialog.selectedFiles().first();

@@ -13,6 +13,7 @@
 #include "vdf/qvs_vdf.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -454,8 +455,17 @@ void SetUpFileDialog(QFileDialog& dialog, BOOL openDialog, const QString& extens
     const QStringList filters = NameFilters(filter);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
-    if (!fileName.isEmpty())
-        dialog.selectFile(fileName);
+    if (fileName.isEmpty())
+        return;
+    // A name with wildcards ("folder/*.vdf") opens its folder and lists what it matches.
+    const QFileInfo info(fileName);
+    if (info.fileName().contains(u'*') || info.fileName().contains(u'?')) {
+        dialog.setDirectory(info.absolutePath());
+        if (filters.isEmpty())
+            dialog.setNameFilter(info.fileName());
+        return;
+    }
+    dialog.selectFile(fileName);
 }
 
 }  // namespace

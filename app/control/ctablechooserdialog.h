@@ -100,8 +100,11 @@ private:
     bool m_bInitialized = false;
 };
 
+// The file dialog flag that hides the read-only check box (a Qt file dialog has none).
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+
 // The open dialog of view definition files and the save dialog of exported hits; they add nothing
-// to the framework's file dialog.
+// to the framework's file dialog. A file name with wildcards opens its folder filtered by them.
 class COpenVDFDialog : public QFileDialog {
     Q_OBJECT
 

@@ -6,6 +6,7 @@
 #include "app/panes/cdocpane.h"
 #include "app/panes/chtmlpane.h"
 #include "app/panes/ctabletabwnd.h"
+#include "app/panes/listviewfuncs.h"
 #include "db/qvs_db.h"
 #include "platform/winmsg.h"
 
@@ -70,11 +71,13 @@ int CTablePane::OnCreate()
 
 BOOL CTablePane::HasSubPane(UINT id) const
 {
-    // ---- tables: the row list exists only where a caller made it ----
-    if (id == SubRowList)
-        return m_rowList != nullptr;
-    // ---- end tables ----
-    return id == SubHtmlView && m_htmlPane != nullptr;
+    switch (id) {
+    case SubRowList: return m_rowList != nullptr;
+    case SubRecordList: return m_hRecordList != nullptr;
+    case SubThird: return m_hThirdChild != nullptr;
+    case SubHtmlView: return m_htmlPane != nullptr;
+    default: return FALSE;
+    }
 }
 
 BOOL CTablePane::ShowSubPane(UINT id)
@@ -88,7 +91,7 @@ BOOL CTablePane::ShowSubPane(UINT id)
     if (!(m_nHiddenMask & bit))
         return TRUE;
     m_nHiddenMask = (HideRowList | HideRecordList | HideThird | HideHtml) & ~bit;
-    Layout();
+    RecalcLayout(TRUE);
     if (QWidget* child = ShownChild())
         child->setFocus();
     return TRUE;
@@ -96,43 +99,41 @@ BOOL CTablePane::ShowSubPane(UINT id)
 
 QWidget* CTablePane::ShownChild() const
 {
-    // ---- tables: the row list comes first while it is shown ----
     if (m_rowList && !(m_nHiddenMask & HideRowList))
         return m_rowList;
-    // ---- end tables ----
-    if (!(m_nHiddenMask & HideHtml))
+    if (m_htmlPane && !(m_nHiddenMask & HideHtml))
         return m_htmlPane;
+    if (m_hRecordList && !(m_nHiddenMask & HideRecordList))
+        return m_hRecordList;
+    if (m_hThirdChild && !(m_nHiddenMask & HideThird))
+        return m_hThirdChild;
     return nullptr;
-}
-
-void CTablePane::Layout()
-{
-    // ---- tables: the row list fills the pane while it is shown ----
-    if (m_rowList) {
-        m_rowList->setGeometry(rect());
-        m_rowList->setVisible(!(m_nHiddenMask & HideRowList) && !rect().isEmpty());
-    }
-    // ---- end tables ----
-    if (!m_htmlPane)
-        return;
-    const bool shown = !(m_nHiddenMask & HideHtml) && !rect().isEmpty();
-    m_htmlPane->setGeometry(rect());
-    m_htmlPane->setVisible(shown);
-    m_htmlPane->MoveBrowser(nullptr, 0, 0, width(), height(), 0);
-    m_htmlPane->ShowBrowser(shown ? 1 : 0);
-    update();
 }
 
 void CTablePane::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    Layout();
+    RecalcLayout(FALSE);
 }
 
 void CTablePane::focusInEvent(QFocusEvent* e)
 {
     if (QWidget* child = ShownChild()) {
         child->setFocus();
+        return;
+    }
+    // A child of the pane that had the focus gets it back, else a shown list or HTML view.
+    QWidget* previous = focusWidget();
+    if (previous && previous != this && isAncestorOf(previous)) {
+        previous->setFocus();
+        return;
+    }
+    if (m_rowList && m_rowList->isVisible()) {
+        m_rowList->setFocus();
+        return;
+    }
+    if (m_htmlPane && m_htmlPane->isVisible()) {
+        m_htmlPane->setFocus();
         return;
     }
     QWidget::focusInEvent(e);
@@ -152,7 +153,15 @@ BOOL CTablePane::ReloadCurrentTab()
 void CTablePane::CloseTable()
 {
     if (m_hBrowser) {
-        qv_SQLBrowserClose(m_hBrowser);
+        CloseViewerFile();
+        CBrowserWorkspace* ws = m_pOwner ? m_pOwner->Workspace() : nullptr;
+        // A browser whose connection was closed already is freed without asking it.
+        if (ws && ws->m_bRowBrowserOpen)
+            qv_SQLBrowserClose2(m_hBrowser);
+        else
+            qv_SQLBrowserClose(m_hBrowser);
+        if (ws)
+            ws->m_bRowBrowserOpen = FALSE;
         m_hBrowser = nullptr;
         m_strTableName.clear();
         if (m_pOwner) {
@@ -175,12 +184,16 @@ void CTablePane::ClearContents(BOOL reset)
     m_nSelectedColumn = 0;
     m_nCurrentPosition = 0;
     m_nCurrentListRow = -1;
-    ClearRowList(reset);  // tables: the row list's items (and columns with reset)
+    ClearRowList(reset);
+    ListViewClear(m_hRecordList, reset);
+    ListViewClear(DocPaneRecordList(), reset);
+    RenderRecordHtml();
     if (reset) {
         m_nWidths = 0;
         std::fill(std::begin(m_anWidths), std::end(m_anWidths), 0);
     }
     SetSnapShot(nullptr);
+    RefreshNavigationButtons();
 }
 
 void CTablePane::ApplyBackgroundColor()

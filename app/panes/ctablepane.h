@@ -7,6 +7,7 @@
 #include "app/panes/crecordview2.h"
 #include "app/panes/ctablelist.h"
 #include "common/qvs_common.h"
+#include "platform/notify.h"
 #include "platform/types.h"
 
 #include <QPointer>
@@ -19,6 +20,26 @@
 class CHtmlPane;
 class CQuorvaneCtrl;
 struct SQLBrowser;
+
+// Notification codes of the lists (numbered as the system numbers them) beside the common ones
+// of platform/notify.h.
+enum : UINT {
+    LVN_ITEMCHANGED = UINT(-101),
+    LVN_COLUMNCLICK = UINT(-108),
+    LVN_KEYDOWN = UINT(-155),
+    HDN_ITEMCHANGEDW = UINT(-321),
+};
+
+// A notification of one of the table pane's children, as WM_NOTIFY carries it: the header, and
+// what the code needs of its record.
+struct TablePaneNotify {
+    platform::NMHDR hdr{};
+    int item = -1;        // the list row (LVN_ITEMCHANGED) or list column (LVN_COLUMNCLICK, HDN_)
+    int value = 0;        // the virtual key (LVN_KEYDOWN) or the new width (HDN_ITEMCHANGEDW)
+    bool selected = false;                      // LVN_ITEMCHANGED: the item became selected
+    Qt::KeyboardModifiers modifiers{};          // LVN_KEYDOWN, LVN_COLUMNCLICK
+    QPoint point;                               // NM_CLICK, NM_RCLICK: in the list's viewport
+};
 
 class CTablePane : public QWidget {
     Q_OBJECT
@@ -40,11 +61,41 @@ public:
     // Shows only the child of the command; FALSE when that child does not exist.
     BOOL ShowSubPane(UINT id);
     BOOL HasSubPane(UINT id) const;
-    // Closes the row browser when one is open (tab 0 selected, tabs dropped, not modified), then
-    // clears the contents with reset.
+    // Closes the row browser when one is open (the viewer's document closed, tab 0 selected,
+    // tabs dropped, not modified), then clears the contents with reset.
     void CloseTable();
-    // Forgets counts and the snapshot (released); with reset also the stored widths.
+    // Forgets counts and the snapshot (released), empties the row list (with reset down to one
+    // default column), the record lists (with reset also their columns) and the record page;
+    // with reset also the stored widths.
     void ClearContents(BOOL reset);
+    // Gives the row list its one default column: left-aligned, as wide as the list's client area
+    // (at least 10 pixels). Nothing without a row list.
+    void InsertDefaultColumn();
+
+    // ---- The children's places, painting and the splitter ----
+    // Makes the record list window (id 251) as a hidden child; the reader never does. The
+    // existing one when it is made already.
+    CRecordView2* CreateRecordList();
+    // The third child: never made, so always NULL.
+    QWidget* ThirdChild() const { return m_hThirdChild; }
+    // The splitter bar's thickness; 0 in the reader, where the bar has no height and is never hit.
+    int GetSashSize() const { return m_nSashSize; }
+    void SetSashSize(int size) { m_nSashSize = size > 0 ? size : 0; }
+    // Places the children: keepSplit keeps the splitter bar where it is, else (a new size) the
+    // lower child keeps its height.
+    void RecalcLayout(BOOL keepSplit);
+    // Tab in a child: the next child takes the focus through the owner's commands.
+    void MoveToNextChild(QWidget* from);
+    QRect GetSplitterRect() const { return m_rcSplitter; }
+    QRect GetRowListRect() const { return m_rcRowList; }
+    QRect GetRecordListRect() const { return m_rcRecordList; }
+    QRect GetHtmlRect() const { return m_rcHtml; }
+    // 0 idle, 2 while the splitter bar is dragged.
+    int GetTrackState() const { return m_nTrackState; }
+    // Ends a splitter drag without applying it (WM_CANCELMODE).
+    void CancelSplitterDrag();
+    // The children's notifications: always TRUE; ignored without an owner.
+    BOOL OnNotify(const TablePaneNotify& notify);
     void ApplyBackgroundColor();
     const QString& GetTableName() const { return m_strTableName; }
 
@@ -136,7 +187,7 @@ public:
     // The record document of the current row: asks the workspace for flag 4; always 0.
     int ShowRecordDocument(BOOL first, BOOL second);
     // The record list's keys (Tab, Space, the paging keys) and clicks on a record list.
-    void OnRecordListKey(int virtualKey);
+    void OnRecordListKey(int virtualKey, CRecordView2* list = nullptr);
     void OnRecordListClick(CRecordView2* list, bool right);
     static BOOL IsBinaryColumn(SnapShot* snapshot, int column);
     static BOOL IsBase64Column(SnapShot* snapshot, int column);
@@ -223,10 +274,38 @@ private:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QWidget* ShownChild() const;
-    void Layout();
+    void Layout() { RecalcLayout(TRUE); }
+    // A notification of the row list or of the record list, after the common ones.
+    void OnRowListNotify(const TablePaneNotify& notify);
+    void OnRecordListNotify(const TablePaneNotify& notify);
+    // Sends a child's notification of the code (with the record's other fields from base).
+    void Notify(QWidget* from, UINT code, TablePaneNotify base = {});
+    // The document viewer's file is closed when a viewer window exists.
+    void CloseViewerFile();
+    // The document pane's record list; NULL when it has none.
+    CRecordView2* DocPaneRecordList() const;
+    void FocusShownChild();
+    void ShowSplitterCursor();
+
+    QPointer<QWidget> m_hThirdChild;  // never made
+    QRect m_rcSplitter;               // its top is the split position
+    QRect m_rcRowList;
+    QRect m_rcRecordList;
+    QRect m_rcHtml;
+    int m_nSashSize = 0;
+    int m_nTrackState = 0;            // 0 idle, 2 dragging
+    bool m_bOnSplitter = false;       // the last hit test found the bar
+    QRect m_rcTracker;
+    int m_nTrackOffset = 0;           // from the bar's top to the press point
 
     SnapShot* m_pSnapShot = nullptr;
     CHtmlPane* m_htmlPane = nullptr;  // child window; NULL when it could not be made

@@ -10,7 +10,6 @@
 #include "app/panes/columndialogs.h"
 #include "app/panes/listviewfuncs.h"
 #include "app/panes/odbcsqltypes.h"
-#include "app/reader/cqvsbrowserapp.h"
 #include "db/qvs_db.h"
 #include "platform/qtstring.h"
 #include "platform/u16.h"
@@ -105,7 +104,8 @@ int CompareTexts(const char16_t* a, const char16_t* b, int type)
         return 0;
     case SQL_BINARY:
     case SQL_VARBINARY:
-        return StrICompareA(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b));
+        // The snapshot holds these values as their base64 text, compared whole.
+        return StrICompare(a, b);
     case SQL_CHAR:
     case SQL_VARCHAR:
     case SQL_LONGVARCHAR:
@@ -222,31 +222,49 @@ CTableList* CTablePane::CreateRowList()
     m_hImageList = ListViewLoadImageList(list, 6, 7, LVSIL_STATE, 2);
     m_rowList = list;
 
-    connect(list, &CTableList::clicked, this, &CTablePane::OnRowListClick);
-    connect(list, &CTableList::keyDown, this, &CTablePane::OnRowListKey);
-    connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        SortRows(column, (QApplication::keyboardModifiers() & Qt::ControlModifier) ? TRUE : FALSE);
+    // The list's events reach the pane as the list's notifications.
+    connect(list, &CTableList::clicked, this, [this, list](bool right, QPoint pos) {
+        TablePaneNotify n;
+        n.point = pos;
+        Notify(list, right ? platform::NM_RCLICK : platform::NM_CLICK, n);
+    });
+    connect(list, &CTableList::keyDown, this,
+            [this, list](int virtualKey, Qt::KeyboardModifiers modifiers) {
+                TablePaneNotify n;
+                n.value = virtualKey;
+                n.modifiers = modifiers;
+                Notify(list, LVN_KEYDOWN, n);
+            });
+    connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, list](int column) {
+        TablePaneNotify n;
+        n.item = column;
+        n.modifiers = QApplication::keyboardModifiers();
+        Notify(list, LVN_COLUMNCLICK, n);
     });
     connect(list->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int column, int, int width) {
-                if (!m_bFillingRows)
-                    OnColumnWidthChanged(column, width);
+            [this, list](int column, int, int width) {
+                if (m_bFillingRows)
+                    return;
+                TablePaneNotify n;
+                n.item = column;
+                n.value = width;
+                Notify(list->horizontalHeader(), HDN_ITEMCHANGEDW, n);
             });
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected) {
-                if (!m_bFillingRows && !selected.indexes().isEmpty())
-                    OnRowListItemChanged(selected.indexes().constFirst().row());
+            [this, list](const QItemSelection& selected) {
+                if (m_bFillingRows || selected.indexes().isEmpty())
+                    return;
+                TablePaneNotify n;
+                n.item = selected.indexes().constFirst().row();
+                n.selected = true;
+                Notify(list, LVN_ITEMCHANGED, n);
             });
     // The images go with the list.
     auto* holder = new QObject(list);
     const HIMAGELIST images = m_hImageList;
     connect(holder, &QObject::destroyed, [images] { delete images; });
-    connect(list, &CTableList::focusChanged, this, [this](bool gained) {
-        if (m_pOwner)
-            m_pOwner->OnChildFocus(m_rowList, gained);
-        ListViewSyncFocusState(m_rowList, gained);
-        if (gained)
-            UpdateRecordDisplay();
+    connect(list, &CTableList::focusChanged, this, [this, list](bool gained) {
+        Notify(list, gained ? platform::NM_SETFOCUS : platform::NM_KILLFOCUS);
     });
     return list;
 }
@@ -264,13 +282,8 @@ QString CTablePane::GetRowListText(uint32_t itemData, int subItem) const
     const char16_t* text = qv_SnapShotGetItem(m_pSnapShot, row, column);
     if (!text)
         return {};
-    const int type = SqlTypeOf(m_pSnapShot, column);
-    if (type == SQL_BINARY || type == SQL_VARBINARY) {
-        QString converted;
-        if (theApp.AnsiToString(reinterpret_cast<const char*>(text), converted))
-            return converted;
-        return {};
-    }
+    // Binary values (SQL_BINARY, SQL_VARBINARY) are in the snapshot as their base64 text and are
+    // shown as that text, like every other value.
     return platform::toQString(text);
 }
 
@@ -329,8 +342,7 @@ void CTablePane::ClearRowList(BOOL reset)
     if (reset) {
         ListViewClear(m_rowList, TRUE);
         m_listColumns.clear();
-        m_rowModel->InsertColumn(0, QString());
-        m_rowList->setColumnWidth(0, std::max(m_rowList->viewport()->width(), 10));
+        InsertDefaultColumn();
     }
     m_bFillingRows = false;
 }
@@ -346,6 +358,7 @@ void CTablePane::FillRowList()
     m_bFillingRows = true;
     m_rowModel->DeleteAllItems();
     m_bFillingRows = false;
+    CloseViewerFile();
     m_nNodeRowNumber = 0;
     m_nCurrentListRow = -1;
     SyncRowWithTreeNode(TRUE);
@@ -537,8 +550,8 @@ void CTablePane::OnRowListItemChanged(int listRow)
     const int row = RowOf(m_rowModel->GetItemData(listRow));
     if (row >= 1 && row != m_nCurrentRow) {
         m_nCurrentRow = row;
-        if (m_hRecordList)
-            InvalidateValueColumn(m_hRecordList, FALSE);
+        InvalidateValueColumn(m_hRecordList, FALSE);
+        InvalidateValueColumn(DocPaneRecordList(), FALSE);
         RenderRecordHtml();
         m_rowList->viewport()->repaint();
         CDocPane* doc = m_pOwner ? m_pOwner->DocPane() : nullptr;
@@ -559,8 +572,8 @@ void CTablePane::OnRowListKey(int virtualKey, Qt::KeyboardModifiers modifiers)
         } else if (modifiers & Qt::ShiftModifier) {
             if (m_pOwner)
                 m_pOwner->SelectPreviousTab();
-        } else if (m_pOwner && !m_pOwner->ExecuteCommand(SubRecordList)) {
-            m_pOwner->ExecuteCommand(SubHtmlView);
+        } else {
+            MoveToNextChild(m_rowList);
         }
     } else if (virtualKey == 0x20) {
         const QModelIndexList selected = m_rowList->selectionModel()->selectedRows();

@@ -117,9 +117,14 @@ int CTablePane::SetupRecordColumns(CRecordView2* list, BOOL buildIndex, int name
     if (!list->property("qvRecordListOwner").isValid()) {
         list->setProperty("qvRecordListOwner", true);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &CRecordView2::keyDown, this, &CTablePane::OnRecordListKey);
+        // The list's keys, right clicks and focus changes reach the pane as its notifications.
+        connect(list, &CRecordView2::keyDown, this, [this, list](int virtualKey, UINT) {
+            TablePaneNotify n;
+            n.value = virtualKey;
+            Notify(list, LVN_KEYDOWN, n);
+        });
         connect(list, &QWidget::customContextMenuRequested, this,
-                [this, list] { OnRecordListClick(list, true); });
+                [this, list] { Notify(list, platform::NM_RCLICK); });
     }
     list->viewport()->update();
     return nameWidth;
@@ -134,7 +139,8 @@ void CTablePane::FillRecordList(CRecordView2* list, BOOL recount)
     }
     if (!list)
         return;
-    list->SetLineCount(m_nRecordLines > 0 ? m_nRecordLines + 1 : 0);
+    // The "[Row]" line stands first whenever the result has fields, even with none of them shown.
+    list->SetLineCount(m_nFieldCount > 0 ? m_nRecordLines + 1 : 0);
 }
 
 void CTablePane::InvalidateValueColumn(CRecordView2* list, BOOL updateNow)
@@ -247,8 +253,10 @@ int CTablePane::ShowRecordDocument(BOOL, BOOL)
     return 0;
 }
 
-void CTablePane::OnRecordListKey(int virtualKey)
+void CTablePane::OnRecordListKey(int virtualKey, CRecordView2* list)
 {
+    if (!list)
+        list = qobject_cast<CRecordView2*>(sender());
     switch (virtualKey) {
     case kVkTab: {
         if (!m_pOwner)
@@ -258,15 +266,15 @@ void CTablePane::OnRecordListKey(int virtualKey)
             m_pOwner->SelectNextTab();
         else if (mods & Qt::ShiftModifier)
             m_pOwner->SelectPreviousTab();
-        else if (!m_pOwner->ExecuteCommand(SubRowList))
-            m_pOwner->ExecuteCommand(SubHtmlView);
+        else
+            MoveToNextChild(list);
         return;
     }
     case kVkSpace:
-        if (auto* view = qobject_cast<CRecordView2*>(sender())) {
-            const int line = SelectedRow(view);
+        if (list) {
+            const int line = SelectedRow(list);
             if (line >= 0)
-                view->scrollTo(view->model()->index(line, 0));
+                list->scrollTo(list->model()->index(line, 0));
         }
         return;
     case kVkPageUp: GoToPreviousRow(); return;

@@ -3,6 +3,7 @@
 #include "app/reader/hitexport.h"
 
 #include "app/control/cquorvanectrl.h"
+#include "app/control/ctablechooserdialog.h"
 #include "app/reader/cbiblesearchdialog.h"
 #include "app/reader/cqvsbrowserapp.h"
 #include "app/reader/hitlistmask.h"
@@ -275,7 +276,9 @@ QString CBibleSearchDialog::GetExportFolder()
 QString CBibleSearchDialog::AskExportFile(const QString& title)
 {
     const QString defaultFile = GetExportFolder() + QStringLiteral("search_results.htm");
-    QFileDialog dialog(window(), title, defaultFile, QStringLiteral("HTML Files (*.htm)"));
+    CSaveXMLDialog dialog(FALSE, QStringLiteral("htm"), defaultFile, OFN_HIDEREADONLY,
+                          QStringLiteral("HTML Files (*.htm)||"), window());
+    dialog.setWindowTitle(title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("htm"));
     dialog.selectFile(defaultFile);

@@ -14,7 +14,8 @@
 #endif
 #endif
 #ifdef QVS_TEST_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of the bytes in live heap blocks.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {

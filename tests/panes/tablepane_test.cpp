@@ -1,9 +1,16 @@
-// The table pane: its one child (the HTML view) and the column settings of a shown result.
+// The table pane: its children (the reader makes only the HTML view) in their places, the
+// splitter bar between the lists, the painting, and the column settings of a shown result.
 #include "app/panes/ctablepane.h"
 
+#include "app/control/splittertracker.h"
+#include "app/control/syscolors.h"
 #include "app/panes/chtmlpane.h"
 
 #include "common/qvs_common.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +31,149 @@ TEST(TablePaneChildren, OnlyTheHtmlViewExists)
     EXPECT_EQ(pane.HtmlPane()->geometry(), pane.rect());
     EXPECT_FALSE(pane.ShowSubPane(CTablePane::SubRowList));
     EXPECT_EQ(pane.GetHiddenMask(), 7);
+}
+
+// A pane of 300 by 200 with both lists (which the reader never makes) and a splitter bar of 6.
+class TablePaneSplit : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        pane.SetSashSize(6);
+        rows = pane.CreateRowList();
+        records = pane.CreateRecordList();
+        pane.resize(300, 200);
+        pane.show();
+    }
+
+    void mouse(QEvent::Type type, int y, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPointF at(150, y);
+        QMouseEvent e(type, at, pane.mapToGlobal(at), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
+                      Qt::NoModifier);
+        QApplication::sendEvent(&pane, &e);
+    }
+    void drag(int from, int to)
+    {
+        mouse(QEvent::MouseButtonPress, from);
+        mouse(QEvent::MouseMove, to);
+        mouse(QEvent::MouseButtonRelease, to);
+    }
+
+    CTablePane pane;
+    CTableList* rows = nullptr;
+    CRecordView2* records = nullptr;
+};
+
+TEST_F(TablePaneSplit, ShowingOneChildGivesItThePane)
+{
+    EXPECT_TRUE(pane.HasSubPane(CTablePane::SubRecordList));
+    EXPECT_FALSE(pane.HasSubPane(CTablePane::SubThird)) << "the third child is never made";
+    EXPECT_FALSE(pane.ShowSubPane(CTablePane::SubThird));
+    struct Case {
+        UINT id;
+        int mask;
+        QWidget* shown;
+        QWidget* hidden;
+    } cases[] = {
+        {CTablePane::SubRecordList, 13, records, rows},
+        {CTablePane::SubRowList, 14, rows, records},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(pane.ShowSubPane(c.id));
+        EXPECT_EQ(pane.GetHiddenMask(), c.mask);
+        EXPECT_FALSE(c.shown->isHidden());
+        EXPECT_TRUE(c.hidden->isHidden());
+        // The bar keeps its place beside the shown list: below the row list, above the record
+        // list.
+        EXPECT_EQ(pane.GetSplitterRect().height(), 6);
+        EXPECT_EQ(c.shown->geometry().height(), 194);
+        EXPECT_EQ(c.shown->geometry().top(), c.id == CTablePane::SubRowList ? 0 : 6);
+    }
+}
+
+TEST_F(TablePaneSplit, DraggingTheBarSetsWhichListsShow)
+{
+    // Only the row list at first; the bar lies at the bottom.
+    ASSERT_EQ(pane.GetHiddenMask(), 14);
+    ASSERT_EQ(pane.GetSplitterRect(), QRect(0, 194, 300, 6));
+    struct Step {
+        const char* why;
+        int from, to;
+        int mask;
+        int split;
+    } steps[] = {
+        {"into the middle: both lists", 196, 100, 0, 98},
+        {"a press beside the bar does nothing", 50, 150, 0, 98},
+        {"down to the bottom: only the row list", 100, 400, 14, 194},
+        {"to the top with the HTML view hidden: the record list", 196, -50, 9, 0},
+        {"down again: both lists", 3, 60, 0, 57},
+        {"to the top with the HTML view shown: the HTML view", 60, -50, 7, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.why);
+        drag(s.from, s.to);
+        EXPECT_EQ(pane.GetTrackState(), 0);
+        EXPECT_TRUE(InvertedTrackerRects(&pane).isEmpty()) << "the tracker is erased";
+        EXPECT_EQ(pane.GetHiddenMask(), s.mask);
+        EXPECT_EQ(pane.GetSplitterRect().top(), s.split);
+    }
+    // With both lists shown, the row list lies above the bar and the record list below it.
+    drag(3, 120);
+    ASSERT_EQ(pane.GetHiddenMask(), 0);
+    EXPECT_EQ(rows->geometry(), QRect(0, 0, 300, 117));
+    EXPECT_EQ(records->geometry(), QRect(0, 123, 300, 77));
+    EXPECT_FALSE(rows->isHidden());
+    EXPECT_FALSE(records->isHidden());
+
+    // A new size keeps the lower list's height.
+    pane.resize(300, 300);
+    EXPECT_EQ(records->geometry(), QRect(0, 223, 300, 77));
+    EXPECT_EQ(pane.GetSplitterRect().top(), 217);
+}
+
+TEST_F(TablePaneSplit, ACancelledDragChangesNothing)
+{
+    mouse(QEvent::MouseButtonPress, 196);
+    mouse(QEvent::MouseMove, 80);
+    EXPECT_EQ(pane.GetTrackState(), 2);
+    EXPECT_EQ(InvertedTrackerRects(&pane), QList<QRect>{QRect(0, 78, 300, 6)});
+    mouse(QEvent::MouseButtonPress, 80, Qt::RightButton);
+    EXPECT_EQ(pane.GetTrackState(), 2) << "a right press is swallowed during a drag";
+    pane.CancelSplitterDrag();
+    EXPECT_EQ(pane.GetTrackState(), 0);
+    EXPECT_TRUE(InvertedTrackerRects(&pane).isEmpty());
+    mouse(QEvent::MouseButtonRelease, 80);
+    EXPECT_EQ(pane.GetHiddenMask(), 14);
+    EXPECT_EQ(pane.GetSplitterRect().top(), 194);
+}
+
+TEST_F(TablePaneSplit, WithoutASashTheBarIsNeverHit)
+{
+    // The reader's pane: the bar has no height, so no press starts a drag.
+    pane.SetSashSize(0);
+    pane.RecalcLayout(TRUE);
+    EXPECT_EQ(pane.GetSplitterRect().height(), 0);
+    for (int y : {0, 199, 200}) {
+        mouse(QEvent::MouseButtonPress, y);
+        EXPECT_EQ(pane.GetTrackState(), 0) << y;
+        mouse(QEvent::MouseButtonRelease, y);
+    }
+    EXPECT_EQ(pane.GetHiddenMask(), 14);
+}
+
+TEST(TablePanePainting, BarInTheFaceColourAndSunkenFrames)
+{
+    CTablePane pane;
+    pane.SetSashSize(6);
+    pane.resize(300, 200);
+    const QImage image = pane.grab().toImage();
+    EXPECT_EQ(image.pixel(150, 197), SysQColor(SysColor::BtnFace).rgb()) << "the bar";
+    EXPECT_EQ(image.pixel(0, 0), SysQColor(SysColor::BtnShadow).rgb()) << "outer ring";
+    EXPECT_EQ(image.pixel(1, 1), SysQColor(SysColor::WindowFrame).rgb()) << "inner ring";
+    EXPECT_EQ(image.pixel(299, 199), SysQColor(SysColor::BtnHighlight).rgb());
+    EXPECT_EQ(image.pixel(150, 100), pane.palette().window().color().rgb()) << "the fill";
 }
 
 struct ListCase {

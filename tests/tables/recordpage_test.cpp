@@ -363,6 +363,30 @@ TEST_F(RecordPage, RecordListShowsNamesAndValues)
     EXPECT_EQ(list.GetItemText(2, 2), QStringLiteral("plain"));
 }
 
+// Record places that show no field still leave the "[Row]" line in the list and on the page.
+TEST_F(RecordPage, WithoutShownFieldsTheRowLineStays)
+{
+    std::vector<CTablePane::tagCOLUMN_SETTING> none(7);
+    for (int i = 0; i < 7; ++i)
+        none[size_t(i)] = {0, i + 1, 0, 1, 0, 1};  // every record place without a column
+    QString texts[5];
+    m_pane.BuildColumnArray(none.data(), 7, nullptr, texts);
+    CRecordView2 list;
+    list.resize(400, 300);
+    m_pane.SetupRecordColumns(&list, TRUE, 0);
+    m_pane.FillRecordList(&list, TRUE);
+    m_pane.SetCurrentRecord(2, 2);
+    EXPECT_EQ(m_pane.GetRecordLines(), 0);
+    ASSERT_EQ(list.GetLineCount(), 1);
+    EXPECT_EQ(list.GetItemText(0, 1), QStringLiteral("[Row]"));
+    EXPECT_EQ(list.GetItemText(0, 2), QStringLiteral("2 of 2"));
+
+    Render(2);
+    const QString page = ReadPage(Config("temp_form.htm"));
+    EXPECT_EQ(page.count(QStringLiteral("<TR>")), 1);
+    EXPECT_TRUE(page.contains(QStringLiteral("[Row]")));
+}
+
 // Page Down, End, Page Up and Home in the record list move the row list's current row.
 TEST_F(RecordPage, PagingKeysOfTheRecordListMoveTheRow)
 {

@@ -6,9 +6,12 @@
 #include "app/control/ctablechooserdialog.h"
 #include "app/control/cworkspacetreectrl.h"
 #include "app/panes/columndialogs.h"
+#include "app/panes/cdocpane.h"
+#include "app/panes/cdocviewer.h"
 #include "app/panes/ctablelist.h"
 #include "app/panes/ctablepane.h"
 #include "app/panes/listviewfuncs.h"
+#include "app/reader/cqvsbrowserapp.h"
 #include "db/qvs_db.h"
 #include "platform/qtstring.h"
 #include "tests/support/sandbox.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -40,7 +44,11 @@ constexpr const char* kSchema =
     "INSERT INTO \"My Table\" VALUES ('x', 1);\n"
     "INSERT INTO \"My Table\" VALUES ('y', 2);\n"
     "CREATE TABLE [Odd\"Name] (v INTEGER);\n"
-    "INSERT INTO [Odd\"Name] VALUES (7);\n";
+    "INSERT INTO [Odd\"Name] VALUES (7);\n"
+    "CREATE TABLE Tags (t VARBINARY(10));\n"
+    "INSERT INTO Tags VALUES (X'0102');\n"
+    "INSERT INTO Tags VALUES (X'0101');\n"
+    "INSERT INTO Tags VALUES (X'0103');\n";
 
 class RowBrowserTest : public ::testing::Test {
 protected:
@@ -444,6 +452,163 @@ TEST_F(RowBrowserTest, TheHeaderSortsAndTheRowListShows)
         return dark;
     };
     EXPECT_GT(darkPixels(marked), darkPixels(plain));
+}
+
+// Binary values come from the snapshot as base64 text: shown whole and sorted by the whole text.
+TEST_F(RowBrowserTest, BinaryCellsShowAndSortWhole)
+{
+    connect(QStringLiteral("Tables Items"), u'"');
+    ASSERT_TRUE(ctrl.OpenTable(u"Tags"));
+    EXPECT_EQ(column(0), (QStringList{"AQI=", "AQE=", "AQM="}));
+    pane->SortRows(0, FALSE);
+    EXPECT_EQ(column(0), (QStringList{"AQE=", "AQI=", "AQM="}));
+    pane->SortRows(0, FALSE);
+    EXPECT_EQ(column(0), (QStringList{"AQM=", "AQI=", "AQE="}));
+}
+
+// A document viewer control that answers every message; the host then keeps a file open.
+intptr_t AnsweringViewer(CDocViewer*, UINT, void*)
+{
+    return 0;
+}
+
+TEST_F(RowBrowserTest, TheViewersDocumentClosesWithTheRowsAndTheTable)
+{
+    const ViewerWndProc previous = RegisterViewerClass(&AnsweringViewer);
+    CDocViewer& viewer = ctrl.DocPane()->m_viewer;
+    ASSERT_TRUE(viewer.Create(&top, 129));
+    connect(QStringLiteral("Tables Items"), u'"');
+    ASSERT_TRUE(viewer.ViewFile(QStringLiteral("/nonexistent/shown.doc")));
+    ASSERT_TRUE(ctrl.OpenTable(u"Items"));
+    EXPECT_FALSE(viewer.IsFileOpen()) << "refilling the rows closes the shown document";
+
+    ASSERT_TRUE(viewer.ViewFile(QStringLiteral("/nonexistent/shown.doc")));
+    pane->CloseTable();
+    EXPECT_FALSE(viewer.IsFileOpen()) << "closing the table closes it";
+    viewer.DestroyWindow();
+    RegisterViewerClass(previous);
+}
+
+TEST_F(RowBrowserTest, ABrowserOfAClosedConnectionIsClosedWithoutIt)
+{
+    // With the workspace's flag set the browser is freed without asking its connection, and the
+    // flag is cleared.
+    connect(QStringLiteral("Tables Items"), u'"');
+    ASSERT_TRUE(ctrl.OpenTable(u"Items"));
+    ws->m_bRowBrowserOpen = TRUE;
+    pane->CloseTable();
+    EXPECT_EQ(pane->m_hBrowser, nullptr);
+    EXPECT_FALSE(ws->m_bRowBrowserOpen);
+    EXPECT_EQ(pane->GetTableName(), QString());
+    EXPECT_TRUE(ctrl.OpenTable(u"Items")) << "the table opens again";
+}
+
+TEST_F(RowBrowserTest, ClearingEmptiesTheRecordListsAndThePage)
+{
+    const fs::path config = testsupport::makeTempDir("rowbrowser-config");
+    theApp.m_strConfigFolder = QString::fromStdString(config.string()) + QLatin1Char('/');
+    theApp.m_strRecordPagePath = theApp.m_strConfigFolder + QStringLiteral("temp_form.htm");
+    theApp.m_strBlankPagePath = theApp.m_strConfigFolder + QStringLiteral("blank.htm");
+    ctrl.LayoutPanes(0x2087);
+    CDocPane* doc = ctrl.DocPane();
+    ASSERT_TRUE(doc->CreateRecordList());
+    CRecordView2* docList = &doc->m_recordView;
+    CRecordView2* records = pane->CreateRecordList();
+    connect(QStringLiteral("Tables Items"), u'"');
+    ASSERT_TRUE(ctrl.OpenTable(u"Items"));
+    for (CRecordView2* l : {records, docList}) {
+        pane->SetupRecordColumns(l, TRUE, 0);
+        pane->FillRecordList(l, TRUE);
+        ASSERT_EQ(l->GetLineCount(), 5);
+    }
+    doc->m_bHtmlShown = TRUE;
+    pane->RenderRecordHtml();
+    const std::string page = theApp.m_strRecordPagePath.toStdString();
+    ASSERT_TRUE(fs::exists(page));
+    const auto withRows = fs::file_size(page);
+
+    pane->ClearContents(FALSE);
+    for (CRecordView2* l : {records, docList}) {
+        EXPECT_EQ(l->GetLineCount(), 0);
+        EXPECT_EQ(l->GetColumnCount(), 2) << "the columns stay without reset";
+    }
+    EXPECT_LT(fs::file_size(page), withRows) << "the page is written again without rows";
+    EXPECT_EQ(pane->GetRowCount(), 0);
+    EXPECT_EQ(pane->GetSnapShot(), nullptr);
+    pane->ClearContents(TRUE);
+    for (CRecordView2* l : {records, docList})
+        EXPECT_EQ(l->GetColumnCount(), 0);
+    ASSERT_EQ(pane->RowListModel()->GetColumnCount(), 1) << "one default column";
+    EXPECT_EQ(list->columnWidth(0), std::max(list->viewport()->width(), 10));
+    doc->m_bHtmlShown = FALSE;
+}
+
+TEST_F(RowBrowserTest, NotificationsNeedTheOwnerAndReachTheirList)
+{
+    connect(QStringLiteral("Tables Items"), u'"');
+    ASSERT_TRUE(ctrl.OpenTable(u"Items"));
+    // A width change of the header is kept, but not while the pane has no owner.
+    pane->m_pOwner = nullptr;
+    list->setColumnWidth(1, 77);
+    EXPECT_NE(pane->GetWidth(1), 77);
+    pane->m_pOwner = &ctrl;
+    list->setColumnWidth(1, 88);
+    EXPECT_EQ(pane->GetWidth(1), 88);
+
+    // Tab in the record list shows the row list through the owner's command.
+    CRecordView2* records = pane->CreateRecordList();
+    ASSERT_TRUE(pane->ShowSubPane(CTablePane::SubRecordList));
+    EXPECT_EQ(pane->GetHiddenMask(), 13);
+    TablePaneNotify tab;
+    tab.hdr = {records, CRecordView2::kControlId, LVN_KEYDOWN};
+    tab.value = 9;
+    EXPECT_TRUE(pane->OnNotify(tab));
+    EXPECT_EQ(pane->GetHiddenMask(), 14);
+    // A header click sorts the row list.
+    TablePaneNotify click;
+    click.hdr = {list, CTableList::kControlId, LVN_COLUMNCLICK};
+    click.item = 1;
+    EXPECT_TRUE(pane->OnNotify(click));
+    EXPECT_EQ(column(1), (QStringList{"Apple", "banana", "bread", "cheese", "pear"}));
+}
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(RowBrowserTest, AnotherRowRepaintsTheValuesOfBothRecordLists)
+{
+    ctrl.LayoutPanes(0x2087);
+    CDocPane* doc = ctrl.DocPane();
+    ASSERT_TRUE(doc->CreateRecordList());
+    doc->SetMode(DocModeRecordList);
+    CRecordView2* docList = &doc->m_recordView;
+    connect(QStringLiteral("Tables Items"), u'"');
+    ASSERT_TRUE(ctrl.OpenTable(u"Items"));
+    pane->SetupRecordColumns(docList, TRUE, 0);
+    pane->FillRecordList(docList, TRUE);
+    top.show();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(docList->isVisible());
+    PaintCounter counter;
+    docList->viewport()->installEventFilter(&counter);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    counter.count = 0;
+    ListViewSelectItem(list, 3);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(pane->GetCurrentRow(), 4);
+    EXPECT_GT(counter.count, 0) << "the document pane's record list shows the new row's values";
 }
 
 }  // namespace

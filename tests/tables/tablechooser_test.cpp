@@ -2,15 +2,20 @@
 // Cancel hands back.
 #include "app/control/ctablechooserdialog.h"
 
+#include "app/control/cbrowserworkspace.h"
 #include "app/panes/clistviewex.h"
 #include "app/panes/listviewfuncs.h"
 #include "db/qvs_db.h"
 #include "platform/hooks.h"
+#include "app/reader/cbiblesearchdialog.h"
 #include "platform/qtstring.h"
 #include "tests/support/sandbox.h"
 #include "tests/tables/tables_support.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -186,6 +191,69 @@ TEST_F(TableChooserTest, CancelAndAMissingTemplate)
 
     CTableChooserDialog missing(999, nullptr);
     EXPECT_EQ(missing.DoModal(), -1) << "a template the program lacks";
+}
+
+}  // namespace
+
+namespace {
+
+// What a file dialog offered: its class, mode, folder, filters and chosen file.
+struct OfferedDialog {
+    bool openVdf = false;
+    bool saveXml = false;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString folder;
+    QStringList filters;
+    QStringList selected;
+    QString suffix;
+};
+
+// Cancels the next file dialog after noting what it offered.
+void noteAndCancelNextFileDialog(OfferedDialog* offered)
+{
+    tablestest::whenModal([offered](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        offered->openVdf = qobject_cast<COpenVDFDialog*>(dialog) != nullptr;
+        offered->saveXml = qobject_cast<CSaveXMLDialog*>(dialog) != nullptr;
+        offered->mode = dialog->acceptMode();
+        offered->folder = QDir(dialog->directory()).absolutePath();
+        offered->filters = dialog->nameFilters();
+        offered->selected = dialog->selectedFiles();
+        offered->suffix = dialog->defaultSuffix();
+        dialog->reject();
+    });
+}
+
+TEST(FileDialogs, ViewDefinitionsOpenThroughTheirDialog)
+{
+    CBrowserWorkspace workspace;
+    OfferedDialog offered;
+    noteAndCancelNextFileDialog(&offered);
+    QString fileName;
+    EXPECT_EQ(workspace.ChooseViewDefinitionFile(fileName), QString()) << "cancelled";
+    EXPECT_TRUE(offered.openVdf);
+    EXPECT_EQ(offered.mode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(offered.folder + u'/', QDir(workspace.GetViewDefFolder()).absolutePath() + u'/');
+    EXPECT_EQ(offered.filters, QStringList{QStringLiteral("View Definition Files (*.vdf)")});
+    EXPECT_EQ(offered.suffix, QStringLiteral("vdf"));
+}
+
+TEST(FileDialogs, HitsAreSavedThroughTheirDialog)
+{
+    CBibleSearchDialog search;
+    OfferedDialog offered;
+    noteAndCancelNextFileDialog(&offered);
+    EXPECT_EQ(search.AskExportFile(QStringLiteral("Export")), QString()) << "cancelled";
+    EXPECT_TRUE(offered.saveXml);
+    EXPECT_EQ(offered.mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(offered.filters, QStringList{QStringLiteral("HTML Files (*.htm)")});
+    ASSERT_EQ(offered.selected.size(), 1);
+    EXPECT_EQ(QFileInfo(offered.selected.constFirst()).fileName(),
+              QStringLiteral("search_results.htm"));
 }
 
 }  // namespace
