@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -112,12 +113,6 @@ TEST(RichTextRoundTrip, CharacterFormatsSurvive)
         SCOPED_TRACE(c.name);
         QTextEdit source, target;
         source.setPlainText(QStringLiteral("before middle after"));
-        // Whole half points: rich text keeps sizes no finer.
-        CHARFORMAT ten;
-        ten.dwMask = CFM_SIZE;
-        ten.yHeight = 200;
-        source.selectAll();
-        RtfSetSelCharFormat(&source, &ten);
         selectRange(source, 7, 13);
         RtfSetSelCharFormat(&source, &c.format);
         const CHARFORMAT expected = charsAt(source, 7, 13);
@@ -138,6 +133,59 @@ TEST(RichTextRoundTrip, CharacterFormatsSurvive)
         EXPECT_EQ(around.dwEffects, before.dwEffects);
         EXPECT_EQ(around.yHeight, before.yHeight);
         EXPECT_EQ(around.yOffset, 0);
+    }
+}
+
+TEST(RichTextRoundTrip, SizesOfTheEditorsCommandsSurvive)
+{
+    // Every size and offset that the size commands, the font command and the raised and lowered
+    // text commands give is saved and read back exactly.
+    struct Case {
+        const char* name;
+        std::function<void(QTextEdit*)> command;
+    };
+    auto setSize = [](int points) { return [points](QTextEdit* e) { RtfSetSelFont(e, {}, points, 0); }; };
+    const Case cases[] = {
+        {"8 pt", setSize(8)},
+        {"9 pt", setSize(9)},
+        {"11 pt", setSize(11)},
+        {"13 pt", setSize(13)},
+        {"14 pt", setSize(14)},
+        {"22 pt", setSize(22)},
+        {"72 pt", setSize(72)},
+        {"11 pt, one step up", [](QTextEdit* e) { RtfSetSelFont(e, {}, 11, 0); RtfStepFontSize(e, 2); }},
+        {"10 pt, three steps down",
+         [](QTextEdit* e) { for (int i = 0; i < 3; ++i) RtfStepFontSize(e, -2); }},
+        {"superscript", [](QTextEdit* e) { RtfSetCharEffects(e, CFM_OFFSET, 1); }},
+        {"subscript of 11 pt",
+         [](QTextEdit* e) { RtfSetSelFont(e, {}, 11, 0); RtfSetCharEffects(e, CFM_OFFSET, -1); }},
+        {"superscript shrunk a step",
+         [](QTextEdit* e) { RtfSetCharEffects(e, CFM_OFFSET, 1); RtfStepFontSize(e, -2); }},
+        {"face and 13 pt",
+         [](QTextEdit* e) { RtfSetSelFont(e, QStringLiteral("DejaVu Serif"), 13, 0x12); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        QTextEdit* source = new QTextEdit(&parent);
+        RtfResetFormat(source);
+        source->setPlainText(QStringLiteral("before middle after"));
+        selectRange(*source, 7, 13);
+        c.command(source);
+        const CHARFORMAT expected = charsAt(*source, 7, 13);
+        int points = 0;
+        RtfGetSelFont(source, nullptr, &points);
+
+        QTextEdit* target = new QTextEdit(&parent);
+        roundTrip(*source, *target);
+        const CHARFORMAT got = charsAt(*target, 7, 13);
+        EXPECT_EQ(got.yHeight, expected.yHeight);
+        EXPECT_EQ(got.yOffset, expected.yOffset);
+        int gotPoints = 0;
+        RtfGetSelFont(target, nullptr, &gotPoints);
+        EXPECT_EQ(gotPoints, points);
+        // A second save writes the same bytes.
+        EXPECT_EQ(RtfGenerate(target->document()), RtfGenerate(source->document()));
     }
 }
 
