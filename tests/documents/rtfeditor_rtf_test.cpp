@@ -5,11 +5,15 @@
 
 #include <QFile>
 #include <QTextBlock>
+#include <QTextImageFormat>
+#include <QUrl>
+#include <QWidget>
 #include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -368,6 +372,142 @@ TEST(RichTextReading, CodePageOfTheFont)
     EXPECT_EQ(edit.document()->toRawText(), QString::fromUtf16(u"\u4f60\u597d, A"));
     EXPECT_EQ(face(charsAt(edit, 0, 2)), QString::fromUtf16(u"\u5b8b\u4f53"));
     EXPECT_EQ(face(charsAt(edit, 2, 5)), QStringLiteral("Arial"));
+}
+
+// The picture of the LibreOffice fixture: the PNG in its \pngblip group.
+QByteArray fixturePicture()
+{
+    const QByteArray rtf = fixture("libreoffice.rtf");
+    const qsizetype from = rtf.indexOf("\\pngblip") + int(strlen("\\pngblip"));
+    const qsizetype to = rtf.indexOf('}', from);
+    return QByteArray::fromHex(rtf.mid(from, to - from));
+}
+
+// The one image of a document: its format and the picture data it keeps.
+QTextImageFormat imageOf(const QTextDocument& doc, int* count = nullptr)
+{
+    QTextImageFormat found;
+    int n = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat()) {
+                found = it.fragment().charFormat().toImageFormat();
+                ++n;
+            }
+        }
+    }
+    if (count)
+        *count = n;
+    return found;
+}
+
+TEST(RichTextReading, LibreOfficeFileWithPictureTableListAndHiddenText)
+{
+    QWidget parent;
+    QTextEdit* edit = RtfCreateEditor(&parent);
+    QString error;
+    ASSERT_TRUE(RtfStreamIn(edit, fixture("libreoffice.rtf"), SF_RTF, &error)) << error.toStdString();
+    const QStringList paragraphs = edit->document()->toRawText().split(QChar(0x2029));
+    const QStringList expected = {
+        QStringLiteral("Before the picture."),
+        QStringLiteral("\ufffc after the picture."),
+        QStringLiteral("cell one\tcell two\t"),
+        QStringLiteral("first item"),
+        QStringLiteral("second item"),
+        QStringLiteral("Shown \ufffctext."),
+    };
+    EXPECT_EQ(paragraphs, expected);
+
+    // The picture: its PNG as it was, shown at its goal size scaled by 200 % (0.5 by 0.25 inch).
+    const QByteArray png = fixturePicture();
+    ASSERT_FALSE(png.isEmpty());
+    int images = 0;
+    const QTextImageFormat image = imageOf(*edit->document(), &images);
+    EXPECT_EQ(images, 1);
+    const QImage shown = edit->document()
+                             ->resource(QTextDocument::ImageResource, QUrl(image.name()))
+                             .value<QImage>();
+    EXPECT_EQ(shown.size(), QSize(24, 12));
+    EXPECT_NEAR(image.width(), 720 * parent.logicalDpiX() / 1440.0, 1.0);
+    EXPECT_NEAR(image.height(), 360 * parent.logicalDpiY() / 1440.0, 1.0);
+    EXPECT_EQ(paraAt(*edit, 1 + paragraphs[0].size()).wAlignment, PFA_CENTER);
+    // The list's bullets, and the hidden text not shown.
+    const int list = int(paragraphs[0].size() + paragraphs[1].size() + paragraphs[2].size()) + 3;
+    EXPECT_EQ(paraAt(*edit, list).wNumbering, PFN_BULLET);
+    EXPECT_EQ(paraAt(*edit, list + int(paragraphs[3].size()) + 1).wNumbering, PFN_BULLET);
+    EXPECT_FALSE(edit->toPlainText().contains(QStringLiteral("secret")));
+
+    // Saved: the picture's data and the hidden text are written again, and read back alike.
+    const QByteArray rtf = RtfGenerate(edit->document());
+    EXPECT_TRUE(rtf.contains("\\pngblip")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\v secret }")) << rtf.toStdString();
+    QTextEdit* again = RtfCreateEditor(&parent);
+    ASSERT_TRUE(RtfStreamIn(again, rtf, SF_RTF, &error));
+    EXPECT_EQ(again->document()->toRawText(), edit->document()->toRawText());
+    const QTextImageFormat back = imageOf(*again->document());
+    EXPECT_EQ(again->document()->resource(QTextDocument::ImageResource, QUrl(back.name())).value<QImage>(),
+              shown);
+    EXPECT_NEAR(back.width(), image.width(), 0.5);
+    EXPECT_EQ(fixturePicture(), png);
+    EXPECT_EQ(RtfGenerate(again->document()), rtf);
+}
+
+TEST(RichTextReading, GroupsTheEditorCannotShowAreKeptWhole)
+{
+    struct Case {
+        const char* name;
+        const char* group;
+    };
+    const Case cases[] = {
+        {"object of another program",
+         "{\\object\\objemb{\\*\\objclass Excel.Sheet.8}\\objw200\\objh100{\\*\\objdata 0105000002}"
+         "{\\result{\\pict\\wmetafile8 0a0b}}}"},
+        {"metafile picture", "{\\pict\\wmetafile8\\picw10\\pich10 0100090000}"},
+        {"picture of another kind", "{\\pict\\emfblip 01000000}"},
+        {"picture that does not decode", "{\\pict\\pngblip 89504e47}"},
+        {"package that does not parse", "{\\object{\\*\\objclass Package}{\\*\\objdata 01}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray group(c.group);
+        const QByteArray rtf = "{\\rtf1 before " + group + " after\\par}";
+        QTextEdit edit;
+        QString error;
+        ASSERT_TRUE(RtfStreamIn(&edit, rtf, SF_RTF, &error)) << error.toStdString();
+        EXPECT_EQ(edit.toPlainText(), QStringLiteral("before \ufffc after"));
+        const QByteArray saved = RtfGenerate(edit.document());
+        EXPECT_TRUE(saved.contains(group)) << saved.toStdString();
+        QTextEdit again;
+        ASSERT_TRUE(RtfStreamIn(&again, saved, SF_RTF, &error));
+        EXPECT_EQ(RtfGenerate(again.document()), saved);
+    }
+}
+
+TEST(RichTextReading, LastParagraphWithoutMarkKeepsItsFormat)
+{
+    struct Case {
+        const char* name;
+        const char* rtf;
+        WORD alignment;
+        LONG start, right, offset;
+    };
+    const Case cases[] = {
+        {"only paragraph", "{\\rtf1\\pard\\qc\\li1080\\ri360\\fi-360 centred}", PFA_CENTER, 720, 360, 360},
+        {"after a marked one", "{\\rtf1 first\\par\\pard\\qr\\ri720 last}", PFA_RIGHT, 0, 720, 0},
+        {"cut short in a group", "{\\rtf1{\\pard\\qj\\li1440 cut", PFA_JUSTIFY, 1440, 0, 0},
+        {"marked last paragraph", "{\\rtf1\\pard\\qc\\li720 marked\\par}", PFA_CENTER, 720, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextEdit edit;
+        QString error;
+        ASSERT_TRUE(RtfStreamIn(&edit, QByteArray(c.rtf), SF_RTF, &error)) << error.toStdString();
+        const PARAFORMAT pf = paraAt(edit, RtfGetTextLength(&edit));
+        EXPECT_EQ(pf.wAlignment, c.alignment);
+        EXPECT_EQ(pf.dxStartIndent, c.start);
+        EXPECT_EQ(pf.dxRightIndent, c.right);
+        EXPECT_EQ(pf.dxOffset, c.offset);
+    }
 }
 
 TEST(RichTextReading, ToleratedOddities)
