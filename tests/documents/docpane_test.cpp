@@ -191,6 +191,24 @@ TEST_F(DocPaneInControl, EditorSurvivesTheWindowCreatedAgain)
     EXPECT_EQ(pane->m_hRichEdit->toPlainText(), QStringLiteral("second"));
 }
 
+TEST_F(DocPaneInControl, RulerPageEdgeFollowsTheEditorsWidth)
+{
+    ASSERT_TRUE(pane->CreateEditor());
+    QApplication::processEvents();
+    RulerData* ruler = RulerGetData(pane->m_hRuler);
+    ASSERT_NE(ruler, nullptr);
+    auto edgeOfEditor = [this] {
+        return std::max(720, PixelsToTwips(pane->m_hRichEdit, pane->m_hRichEdit->viewport()->width(), TRUE));
+    };
+    for (int width : {700, 400, 900}) {
+        SCOPED_TRACE(width);
+        ctrl.setGeometry(0, 0, width, 650);
+        QApplication::processEvents();
+        // The caret has not moved: the ruler follows the resize alone.
+        EXPECT_EQ(ruler->pageRight, edgeOfEditor());
+    }
+}
+
 TEST_F(DocPaneInControl, ModeSwitchShowsTheRightChild)
 {
     ASSERT_TRUE(pane->CreateEditor());
