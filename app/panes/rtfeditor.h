@@ -82,8 +82,13 @@ struct PARAFORMAT {
     LONG dxOffset = 0;      // twips
     WORD wAlignment = 0;    // PFA_*
     short cTabCount = 0;
-    LONG rgxTabs[MAX_TAB_STOPS] = {};  // twips from the left edge
+    LONG rgxTabs[MAX_TAB_STOPS] = {};  // twips from the left edge (low 24 bits), ascending, with
+                                       // the stop's alignment in bits 24..27 (TAB_*)
 };
+// Alignments of a tab stop, kept in bits 24..27 of its rgxTabs entry.
+enum : LONG { TAB_LEFT = 0, TAB_CENTER = 1, TAB_RIGHT = 2, TAB_DECIMAL = 3 };
+constexpr LONG TabPosition(LONG tab) { return tab & 0x00FFFFFF; }
+constexpr LONG TabAlignment(LONG tab) { return (tab >> 24) & 0x0F; }
 
 // A range of character positions; cpMax -1 means the end of the text.
 struct CHARRANGE {

@@ -176,10 +176,18 @@ BOOL RtfSetParaIndents(QTextEdit* edit, LONG start, LONG right, LONG offset, con
     pf.dxRightIndent = right;
     pf.dxOffset = offset;
     if (tabCount >= 0) {
+        // The ruler knows positions only: a stop that stays where it was keeps its alignment.
+        PARAFORMAT current;
+        RtfGetSelParaFormat(edit, &current);
         pf.dwMask |= PFM_TABSTOPS;
         pf.cTabCount = short(std::min(tabCount, MAX_TAB_STOPS));
-        for (int i = 0; i < pf.cTabCount && tabs; ++i)
-            pf.rgxTabs[i] = tabs[i];
+        for (int i = 0; i < pf.cTabCount && tabs; ++i) {
+            pf.rgxTabs[i] = TabPosition(tabs[i]);
+            for (int j = 0; (current.dwMask & PFM_TABSTOPS) && j < current.cTabCount; ++j) {
+                if (TabPosition(current.rgxTabs[j]) == pf.rgxTabs[i])
+                    pf.rgxTabs[i] = current.rgxTabs[j];
+            }
+        }
         if (!tabs)
             pf.cTabCount = 0;
     }

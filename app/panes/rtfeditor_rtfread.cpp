@@ -48,6 +48,7 @@ struct ParaState {
     int ri = 0;
     int fi = 0;
     std::vector<int> tabs;
+    int tabAlignment = TAB_LEFT;  // of the next tab stop
     bool bullet = false;  // a bullet level of the paragraph numbering
     bool listed = false;  // the paragraph belongs to a list of the newer kind (\ls)
 };
@@ -188,7 +189,7 @@ enum class Kw {
     FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, Fprq, Pn, PnLvlBlt, PnText, ListText,
     Ls, Bullet, EmDash, EnDash, LQuote, RQuote, LdblQuote, RdblQuote, EmSpace, EnSpace, SkipDest,
     Pict, ShpPict, Object, ObjClass, ObjData, PngBlip, JpegBlip, PicW, PicH, PicWGoal, PicHGoal,
-    PicScaleX, PicScaleY, V,
+    PicScaleX, PicScaleY, V, Tqc, Tqr, Tqdec,
 };
 
 Kw keyword(std::string_view w)
@@ -220,6 +221,7 @@ Kw keyword(std::string_view w)
         {"pngblip", Kw::PngBlip}, {"jpegblip", Kw::JpegBlip}, {"picw", Kw::PicW},
         {"pich", Kw::PicH}, {"picwgoal", Kw::PicWGoal}, {"pichgoal", Kw::PicHGoal},
         {"picscalex", Kw::PicScaleX}, {"picscaley", Kw::PicScaleY}, {"v", Kw::V},
+        {"tqc", Kw::Tqc}, {"tqr", Kw::Tqr}, {"tqdec", Kw::Tqdec},
         // Destinations whose content is no text of the document.
         {"stylesheet", Kw::SkipDest}, {"info", Kw::SkipDest}, {"header", Kw::SkipDest}, {"headerl", Kw::SkipDest},
         {"headerr", Kw::SkipDest}, {"headerf", Kw::SkipDest}, {"footer", Kw::SkipDest},
@@ -523,8 +525,17 @@ PARAFORMAT Reader::paraRecord(const ParaState& p) const
     rec.dxOffset = -p.fi;
     rec.dxRightIndent = p.ri;
     rec.wNumbering = p.bullet ? PFN_BULLET : 0;
-    rec.cTabCount = short(std::min<size_t>(p.tabs.size(), MAX_TAB_STOPS));
-    std::copy_n(p.tabs.begin(), rec.cTabCount, rec.rgxTabs);
+    // Stops in ascending order, one for each position (the last one given wins).
+    std::vector<int> tabs;
+    for (auto it = p.tabs.rbegin(); it != p.tabs.rend(); ++it) {
+        if (std::none_of(tabs.begin(), tabs.end(),
+                         [&](int t) { return TabPosition(t) == TabPosition(*it); }))
+            tabs.push_back(*it);
+    }
+    std::stable_sort(tabs.begin(), tabs.end(),
+                     [](int a, int b) { return TabPosition(a) < TabPosition(b); });
+    rec.cTabCount = short(std::min<size_t>(tabs.size(), MAX_TAB_STOPS));
+    std::copy_n(tabs.begin(), rec.cTabCount, rec.rgxTabs);
     return rec;
 }
 
@@ -686,8 +697,12 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
     case Kw::Fi: g.p.fi = std::clamp(n, -kMaxIndent, kMaxIndent); break;
     case Kw::Tx:
         if (g.p.tabs.size() < size_t(MAX_TAB_STOPS))
-            g.p.tabs.push_back(std::clamp(n, 0, kMaxIndent));
+            g.p.tabs.push_back(std::clamp(n, 0, kMaxIndent) | (g.p.tabAlignment << 24));
+        g.p.tabAlignment = TAB_LEFT;
         break;
+    case Kw::Tqc: g.p.tabAlignment = TAB_CENTER; break;
+    case Kw::Tqr: g.p.tabAlignment = TAB_RIGHT; break;
+    case Kw::Tqdec: g.p.tabAlignment = TAB_DECIMAL; break;
     case Kw::B: g.c.bold = on; break;
     case Kw::I: g.c.italic = on; break;
     case Kw::Ul: g.c.underline = on; break;

@@ -251,8 +251,13 @@ void Writer::writeParagraph(const QTextBlock& block)
         word("\\li", long(pf.dxStartIndent) + pf.dxOffset);
     if (pf.dxRightIndent != 0)
         word("\\ri", pf.dxRightIndent);
-    for (int i = 0; i < pf.cTabCount; ++i)
-        word("\\tx", pf.rgxTabs[i]);
+    for (int i = 0; i < pf.cTabCount; ++i) {
+        static constexpr const char* kAlignments[] = {"", "\\tqc", "\\tqr", "\\tqdec"};
+        const LONG alignment = TabAlignment(pf.rgxTabs[i]);
+        if (alignment > 0 && alignment <= 3)
+            word(kAlignments[alignment]);
+        word("\\tx", TabPosition(pf.rgxTabs[i]));
+    }
     bool any = false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();

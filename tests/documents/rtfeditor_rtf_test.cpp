@@ -4,7 +4,9 @@
 #include "tests/documents/editorselection.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextImageFormat>
 #include <QUrl>
 #include <QWidget>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -481,6 +484,61 @@ TEST(RichTextReading, GroupsTheEditorCannotShowAreKeptWhole)
         ASSERT_TRUE(RtfStreamIn(&again, saved, SF_RTF, &error));
         EXPECT_EQ(RtfGenerate(again.document()), saved);
     }
+}
+
+TEST(RichTextReading, TabStopsKeepTheirAlignmentInOrder)
+{
+    struct Case {
+        const char* name;
+        const char* tabs;
+        std::vector<LONG> expected;  // position | alignment << 24
+    };
+    const Case cases[] = {
+        {"left stops out of order", "\\tx2880\\tx720", {720, 2880}},
+        {"right, centre and decimal", "\\tqr\\tx4320\\tqc\\tx1440\\tqdec\\tx2880\\tx5760",
+         {1440 | TAB_CENTER << 24, 2880 | TAB_DECIMAL << 24, 4320 | TAB_RIGHT << 24, 5760}},
+        {"a position given twice: the last one", "\\tx720\\tqr\\tx720", {720 | TAB_RIGHT << 24}},
+        {"alignment only for the next stop", "\\tqc\\tx720\\tx1440", {720 | TAB_CENTER << 24, 1440}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray rtf = QByteArray("{\\rtf1\\pard") + c.tabs + " a\\tab b\\par}";
+        QTextEdit edit;
+        ASSERT_TRUE(RtfStreamIn(&edit, rtf, SF_RTF, nullptr));
+        const PARAFORMAT pf = paraAt(edit, 0);
+        EXPECT_EQ(std::vector<LONG>(pf.rgxTabs, pf.rgxTabs + pf.cTabCount), c.expected);
+        // The layout's stops, in order and of their kind.
+        const QList<QTextOption::Tab> shown = edit.document()->begin().blockFormat().tabPositions();
+        ASSERT_EQ(shown.size(), qsizetype(c.expected.size()));
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            static constexpr QTextOption::TabType kTypes[] = {
+                QTextOption::LeftTab, QTextOption::CenterTab, QTextOption::RightTab,
+                QTextOption::DelimiterTab};
+            EXPECT_EQ(shown[i].type, kTypes[TabAlignment(c.expected[size_t(i)])]);
+            if (i > 0)
+                EXPECT_LT(shown[i - 1].position, shown[i].position);
+        }
+        // Written and read again alike.
+        QTextEdit again;
+        roundTrip(edit, again);
+        const PARAFORMAT back = paraAt(again, 0);
+        EXPECT_EQ(std::vector<LONG>(back.rgxTabs, back.rgxTabs + back.cTabCount), c.expected);
+    }
+}
+
+TEST(RichTextWriting, DefaultFaceIsARealFaceWithPitchAndFamily)
+{
+    // Text that carries no face of its own takes the document's default font, which the font
+    // configuration may name by an alias.
+    QTextDocument doc;
+    QFont alias(QStringLiteral("Sans Serif"));
+    doc.setDefaultFont(alias);
+    QTextCursor(&doc).insertText(QStringLiteral("plain"));
+    const QByteArray rtf = RtfGenerate(&doc);
+    const QByteArray table = rtf.mid(rtf.indexOf("{\\fonttbl"), rtf.indexOf("}}") - rtf.indexOf("{\\fonttbl"));
+    EXPECT_FALSE(table.contains(" Sans Serif;")) << table.toStdString();
+    EXPECT_TRUE(table.contains("\\fswiss\\fprq2")) << table.toStdString();
+    EXPECT_TRUE(table.contains(QFontInfo(alias).family().toUtf8() + ";")) << table.toStdString();
 }
 
 TEST(RichTextReading, LastParagraphWithoutMarkKeepsItsFormat)
