@@ -941,8 +941,9 @@ bool readRtf(const QByteArray& bytes, RtfContent& content, QString* error)
 
 void buildDocument(const RtfContent& content, QTextDocument* doc)
 {
+    // No layout is made here (the editor's document has one with the item handlers): reading
+    // into a bare document lays nothing out.
     doc->clear();
-    registerItemHandlers(doc);
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     std::vector<std::pair<int, int>> bulleted;  // position ranges of bulleted paragraphs
