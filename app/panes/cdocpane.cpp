@@ -138,10 +138,7 @@ BOOL CDocPane::CreateEditor()
     if (!edit)
         return FALSE;
     m_hRichEdit = edit;
-    if (m_pEditorData) {
-        RtfOleRelease(static_cast<RtfOleData*>(m_pEditorData));
-        FreeGlobalPointer(m_pEditorData);
-    }
+    // DestroyEditor has released and freed the data of an earlier editor.
     m_pEditorData = RtfOleDataCreate(edit, this);
     edit->installEventFilter(this);
     edit->viewport()->installEventFilter(this);
@@ -183,8 +180,12 @@ void CDocPane::DestroyEditor()
 {
     QTextEdit* edit = m_hRichEdit;
     m_hRichEdit = nullptr;
-    if (m_pEditorData)
+    // The data names the editor: it goes with it, so that a later editor starts its own.
+    if (m_pEditorData) {
         RtfOleRelease(static_cast<RtfOleData*>(m_pEditorData));
+        FreeGlobalPointer(m_pEditorData);
+        m_pEditorData = nullptr;
+    }
     if (edit) {
         edit->setAcceptDrops(false);
         delete edit;

@@ -137,6 +137,8 @@ public:
     const UINT* AlignmentButtonStates() const { return m_anAlignStates; }
     // Tears the editor down: the editor window, its data block and the toolbar window.
     void DestroyEditor();
+    // The pane's data exchange: it holds no dialog data, so there is nothing to exchange.
+    void NoOpHandler() {}
 
     // ---- Message handlers ----
 

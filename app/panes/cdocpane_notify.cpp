@@ -222,6 +222,11 @@ bool CDocPane::OnEditorEvent(QEvent* e)
         return result != 0;
     };
     switch (e->type()) {
+    case QEvent::Resize:
+        // The page's right edge on the ruler is the editor's width while it wraps at the window.
+        if (m_hRuler)
+            RtfUpdateRuler(m_hRichEdit, m_hRuler);
+        return false;
     case QEvent::FocusIn:
     case QEvent::FocusOut:
         OnCommand(makeWParam(0, e->type() == QEvent::FocusIn ? EN_SETFOCUS : EN_KILLFOCUS),

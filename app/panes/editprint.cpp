@@ -11,13 +11,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPageLayout>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -268,9 +268,33 @@ int RtfPrintSetup(QWidget* owner, QTextEdit* edit, QWidget* ruler)
     std::unique_ptr<QPrinter> printer = RtfCreateSavedPrinter();
     if (!printer)
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPageSetupDialog dialog(printer.get(), owner);
+    // The margins have one place, the ruler's page (which the page setup sheet edits and the
+    // job prints with): the printer's page shows them, and what is typed there goes back to it.
+    RulerData* data = RulerGetData(ruler);
+    QMarginsF shown;
+    if (data) {
+        printer->setPageMargins(QMarginsF(data->page.left.twips, data->page.top.twips,
+                                          data->page.right.twips, data->page.bottom.twips) /
+                                    20.0,
+                                QPageLayout::Point);
+        shown = printer->pageLayout().margins(QPageLayout::Point);
+    }
+    // The printer dialog, so that the printer itself can be chosen; no range to print.
+    QPrintDialog dialog(printer.get(), owner);
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
     if (dialog.exec() != QDialog::Accepted)
         return 0;
+    const QMarginsF typed = printer->pageLayout().margins(QPageLayout::Point);
+    if (data && typed != shown) {
+        const auto keep = [](PageMeasure* m, qreal points) {
+            TwipsToMeasure(m, int32_t(std::lround(points * 20.0)), m->unit);
+        };
+        keep(&data->page.left, typed.left());
+        keep(&data->page.top, typed.top());
+        keep(&data->page.right, typed.right());
+        keep(&data->page.bottom, typed.bottom());
+    }
     RtfSavePrinter(printer.get());
     RtfApplyPrinterPage(edit, ruler);
     return 0;

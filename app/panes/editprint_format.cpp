@@ -3,6 +3,7 @@
 // onto a painter whose world unit is twips. The copy is cached on the editor between pages, as
 // the rich edit control kept its formatting, and freed by a call without a range.
 #include "app/panes/editprint.h"
+#include "app/panes/rtfeditor_formats.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
@@ -63,6 +64,7 @@ PageLayoutCache* layoutFor(QTextEdit* edit, QPaintDevice* target, int widthTwips
         return cache;
     delete cache->doc;
     cache->doc = source->clone(cache);
+    richedit::registerItemHandlers(cache->doc);
     cache->doc->setDocumentMargin(0);
     cache->doc->documentLayout()->setPaintDevice(target);
     cache->doc->setTextWidth(qreal(widthTwips) * dpiX(target) / 1440.0);

@@ -241,7 +241,9 @@ BOOL RtfFindNext(QTextEdit* edit, const char16_t* text, const char16_t* find, BO
 
 int RtfReplaceSelection(QTextEdit* edit, const char16_t* replacement)
 {
-    if (!edit || !edit->textCursor().hasSelection())
+    // The text cursor writes past the editor's read-only state: a read-only document is left as
+    // it is.
+    if (!edit || edit->isReadOnly() || !edit->textCursor().hasSelection())
         return 0;
     QTextCursor c = edit->textCursor();
     c.insertText(QString::fromUtf16(replacement ? replacement : u""));
@@ -252,7 +254,7 @@ int RtfReplaceSelection(QTextEdit* edit, const char16_t* replacement)
 int RtfReplaceAll(QTextEdit* edit, const char16_t* text, const char16_t* find,
                   const char16_t* replacement, BOOL matchCase, BOOL wholeWord)
 {
-    if (!edit || !find || !find[0])
+    if (!edit || edit->isReadOnly() || !find || !find[0])
         return 0;
     CHARRANGE saved;
     RtfHasSelection(edit, &saved);

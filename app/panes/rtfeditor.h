@@ -82,8 +82,13 @@ struct PARAFORMAT {
     LONG dxOffset = 0;      // twips
     WORD wAlignment = 0;    // PFA_*
     short cTabCount = 0;
-    LONG rgxTabs[MAX_TAB_STOPS] = {};  // twips from the left edge
+    LONG rgxTabs[MAX_TAB_STOPS] = {};  // twips from the left edge (low 24 bits), ascending, with
+                                       // the stop's alignment in bits 24..27 (TAB_*)
 };
+// Alignments of a tab stop, kept in bits 24..27 of its rgxTabs entry.
+enum : LONG { TAB_LEFT = 0, TAB_CENTER = 1, TAB_RIGHT = 2, TAB_DECIMAL = 3 };
+constexpr LONG TabPosition(LONG tab) { return tab & 0x00FFFFFF; }
+constexpr LONG TabAlignment(LONG tab) { return (tab >> 24) & 0x0F; }
 
 // A range of character positions; cpMax -1 means the end of the text.
 struct CHARRANGE {
@@ -253,6 +258,7 @@ struct RtfOleCallback {
 
 using HRESULT = int32_t;
 constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
 constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001u);
 constexpr LONG OLEIVERB_OPEN = -2;
@@ -260,10 +266,13 @@ constexpr LONG OLEIVERB_OPEN = -2;
 // A new data block for the editor with its callback (count 1) and a temporary root storage.
 // NULL when memory runs out. Release with RtfOleRelease then FreeGlobalPointer.
 RtfOleData* RtfOleDataCreate(QTextEdit* edit, QWidget* frame);
-// Insert Object: objects cannot be embedded on this platform. Shows that to the user (owned by
-// the frame window) and returns E_FAIL.
+// Insert Object: a file chosen with the open dialog (owned by the frame window) becomes an object
+// at the caret, shown as its icon and name; its data stays in the document and a copy goes into
+// a new child storage. S_OK inserted, S_FALSE nothing chosen, E_FAIL read-only editor or a file
+// that cannot be read or kept (the user is told).
 HRESULT RtfInsertObject(RtfOleData* data);
-// Opens the object at the selection with the verb: there never is one, so 0.
+// Opens the object at the selection (or just before the caret) with the verb OLEIVERB_OPEN: its
+// copy goes to the desktop's program for its type. FALSE when there is no object there.
 BOOL RtfActivateObject(RtfOleData* data, LONG verb);
 // The editor's client site: none on this platform, NULL.
 void* RtfGetClientSite(RtfOleData* data);

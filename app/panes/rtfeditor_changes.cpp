@@ -9,15 +9,22 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
 
-// The device the editor's sizes are measured on: its parent window's, or its own.
-QPaintDevice* deviceOf(QTextEdit* edit)
+// Sizes and offsets that the commands set are whole points, kept exactly in twips: rich text
+// stores them in half points, so each one survives a save and a reopen. (Going through the
+// screen's pixels would give quarter points that a save rounds to another size.)
+int pointsOf(LONG twips)
 {
-    return edit->parentWidget() ? static_cast<QPaintDevice*>(edit->parentWidget())
-                                : static_cast<QPaintDevice*>(edit);
+    return int(std::lround(twips / 20.0));
+}
+
+LONG twipsOf(int points)
+{
+    return LONG(points) * 20;
 }
 
 }  // namespace
@@ -32,8 +39,7 @@ void RtfSetCharEffects(QTextEdit* edit, DWORD mask, LONG effect)
         cf.dwEffects = effect ? ~cf.dwEffects : 0;
     int old = 0;
     if (mask & CFM_OFFSET) {
-        QPaintDevice* dc = deviceOf(edit);
-        old = (cf.dwMask & CFM_OFFSET) ? std::abs(TwipsToPoints(dc, cf.yOffset)) : 0;
+        old = (cf.dwMask & CFM_OFFSET) ? std::abs(pointsOf(cf.yOffset)) : 0;
         int offset = 0;
         if (effect == 1) {
             offset = cf.yOffset > 0 ? 0 : 2;
@@ -45,7 +51,7 @@ void RtfSetCharEffects(QTextEdit* edit, DWORD mask, LONG effect)
                 offset = -old;
         }
         if (offset)
-            offset = TwipsToPoints(dc, cf.yHeight) > 4 ? PointsToTwips(dc, offset) : 0;
+            offset = pointsOf(cf.yHeight) > 4 ? twipsOf(offset) : 0;
         if (offset && old == 0)
             RtfStepFontSize(edit, -2);
         if (offset)
@@ -64,19 +70,17 @@ void RtfStepFontSize(QTextEdit* edit, int delta)
         return;
     CHARFORMAT cf;
     RtfGetSelCharFormat(edit, &cf);
-    QPaintDevice* dc = deviceOf(edit);
-    const int points = TwipsToPoints(dc, cf.yHeight);
-    const int raised =
-        (cf.dwMask & CFM_OFFSET) && cf.yOffset >= 1 ? TwipsToPoints(dc, cf.yOffset) : 0;
+    const int points = pointsOf(cf.yHeight);
+    const int raised = (cf.dwMask & CFM_OFFSET) && cf.yOffset >= 1 ? pointsOf(cf.yOffset) : 0;
     const DWORD validOffset = cf.dwMask & CFM_OFFSET;
     cf.dwMask = CFM_SIZE;
     if (points + delta >= 2 && points + delta <= 128)
-        cf.yHeight = PointsToTwips(dc, points + delta);
+        cf.yHeight = twipsOf(points + delta);
     RtfSetSelCharFormat(edit, &cf);
     // Raised text that shrinks is lifted a little so that it stays clear of the line.
     if (delta < 0 && validOffset && raised >= 1 && raised <= 5 && points >= 10) {
         cf.dwMask = CFM_OFFSET;
-        cf.yOffset = PointsToTwips(dc, raised + 2);
+        cf.yOffset = twipsOf(raised + 2);
         RtfSetSelCharFormat(edit, &cf);
     }
 }
@@ -92,9 +96,8 @@ void RtfSetSelFont(QTextEdit* edit, const QString& face, int points, BYTE pitchA
         std::copy_n(reinterpret_cast<const char16_t*>(face.utf16()), n, cf.szFaceName);
     }
     if (points > 0) {
-        QPaintDevice* dc = deviceOf(edit);
         cf.dwMask |= CFM_SIZE;
-        cf.yHeight = std::abs(PixelsToTwips(dc, PointsToPixels(dc, points), FALSE));
+        cf.yHeight = twipsOf(points);
     }
     cf.bPitchAndFamily = pitchAndFamily;
     RtfSetSelCharFormat(edit, &cf);
@@ -173,10 +176,18 @@ BOOL RtfSetParaIndents(QTextEdit* edit, LONG start, LONG right, LONG offset, con
     pf.dxRightIndent = right;
     pf.dxOffset = offset;
     if (tabCount >= 0) {
+        // The ruler knows positions only: a stop that stays where it was keeps its alignment.
+        PARAFORMAT current;
+        RtfGetSelParaFormat(edit, &current);
         pf.dwMask |= PFM_TABSTOPS;
         pf.cTabCount = short(std::min(tabCount, MAX_TAB_STOPS));
-        for (int i = 0; i < pf.cTabCount && tabs; ++i)
-            pf.rgxTabs[i] = tabs[i];
+        for (int i = 0; i < pf.cTabCount && tabs; ++i) {
+            pf.rgxTabs[i] = TabPosition(tabs[i]);
+            for (int j = 0; (current.dwMask & PFM_TABSTOPS) && j < current.cTabCount; ++j) {
+                if (TabPosition(current.rgxTabs[j]) == pf.rgxTabs[i])
+                    pf.rgxTabs[i] = current.rgxTabs[j];
+            }
+        }
         if (!tabs)
             pf.cTabCount = 0;
     }

@@ -157,6 +157,7 @@ QTextEdit* RtfCreateEditor(QWidget* parent)
     QTextEdit* edit = new RichEditWidget(parent);
     edit->setAcceptRichText(true);
     edit->setTabChangesFocus(false);
+    richedit::registerItemHandlers(edit->document());
     RtfResetFormat(edit);
     return edit;
 }

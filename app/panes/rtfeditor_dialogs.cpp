@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <qdrawutil.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -84,10 +86,11 @@ BOOL RtfFontDialog(QWidget* owner, QTextEdit* edit)
     const QFont chosen = QFontDialog::getFont(&ok, initial, owner);
     if (ok) {
         cf.dwMask = CFM_SIZE | CFM_FACE | CFM_OFFSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE;
-        const int pixels = chosen.pixelSize() > 0
-                               ? chosen.pixelSize()
-                               : PointsToPixels(dc, qRound(chosen.pointSizeF()));
-        cf.yHeight = std::abs(PixelsToTwips(dc, pixels, FALSE));
+        // Whole half points, as rich text stores them: the chosen size survives a save.
+        const LONG twips = chosen.pointSizeF() > 0
+                               ? LONG(std::lround(chosen.pointSizeF() * 20.0))
+                               : std::abs(PixelsToTwips(dc, chosen.pixelSize(), FALSE));
+        cf.yHeight = std::max<LONG>(10, (twips + 5) / 10 * 10);
         cf.dwEffects = 0;
         if (chosen.weight() == QFont::Bold)
             cf.dwEffects |= CFE_BOLD;

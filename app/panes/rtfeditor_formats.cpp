@@ -4,6 +4,7 @@
 
 #include "app/panes/rtfeditor.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextCursor>
@@ -74,6 +75,21 @@ qreal defaultPoints(const QTextDocument* doc)
     if (font.pixelSize() > 0)
         return font.pixelSize() * 72.0 / screenDpi();
     return 10.0;
+}
+
+// The pitch (low bits: 1 fixed, 2 variable) and family (high bits: 0x10 roman, 0x20 swiss,
+// 0x30 modern) of a matched font.
+BYTE pitchAndFamilyOf(const QFontInfo& info)
+{
+    const QString name = info.family();
+    BYTE family = 0x20;
+    if (info.fixedPitch() || info.styleHint() == QFont::Monospace ||
+        info.styleHint() == QFont::TypeWriter || name.contains(QLatin1String("Mono")))
+        family = 0x30;
+    else if (info.styleHint() == QFont::Serif ||
+             (name.contains(QLatin1String("Serif")) && !name.contains(QLatin1String("Sans"))))
+        family = 0x10;
+    return BYTE(family | (info.fixedPitch() ? 0x01 : 0x02));
 }
 
 // Drops from mask the fields in which b differs from a.
@@ -201,11 +217,17 @@ CHARFORMAT charRecordOf(const QTextCharFormat& f, const QTextDocument* doc)
     }
     const QStringList families = f.fontFamilies().toStringList();
     QString face = families.isEmpty() ? QString() : families.first();
-    if (face.isEmpty() && doc)
-        face = doc->defaultFont().family();
+    rec.bPitchAndFamily = BYTE(intProperty(f, kPitchFamily, 0));
+    if (face.isEmpty() && doc) {
+        // The document's default font may be named by an alias of the font configuration
+        // ("Sans Serif"): the face it stands for is told, with its pitch and family.
+        const QFontInfo info(doc->defaultFont());
+        face = info.family();
+        if (!f.hasProperty(kPitchFamily))
+            rec.bPitchAndFamily = pitchAndFamilyOf(info);
+    }
     copyFace(rec, face);
     rec.bCharSet = BYTE(intProperty(f, kCharSet, 0));
-    rec.bPitchAndFamily = BYTE(intProperty(f, kPitchFamily, 0));
     return rec;
 }
 
@@ -250,7 +272,11 @@ void applyCharRecord(const CHARFORMAT& rec, QTextCharFormat& f)
                                    int(GetBValue(rec.crTextColor))));
     }
     if ((m & CFM_FACE) && rec.szFaceName[0]) {
-        f.setFontFamilies({QString::fromUtf16(rec.szFaceName)});
+        const QString face = QString::fromUtf16(rec.szFaceName);
+        f.setFontFamilies({face});
+        // The document finds equal formats by their hash, which leaves a list of families out:
+        // the face as a text makes formats of different faces hash apart.
+        f.setProperty(kFaceKey, face);
         f.setProperty(kPitchFamily, int(rec.bPitchAndFamily));
     }
     if (m & CFM_CHARSET)
@@ -273,8 +299,13 @@ PARAFORMAT paraRecordOf(const QTextBlock& block)
     if (f.hasProperty(kTabStops)) {
         tabs = f.property(kTabStops).value<QList<int>>();
     } else {
-        for (const QTextOption::Tab& t : f.tabPositions())
-            tabs.append(layoutToTwips(t.position));
+        for (const QTextOption::Tab& t : f.tabPositions()) {
+            const int alignment = t.type == QTextOption::CenterTab    ? TAB_CENTER
+                                  : t.type == QTextOption::RightTab   ? TAB_RIGHT
+                                  : t.type == QTextOption::DelimiterTab ? TAB_DECIMAL
+                                                                        : TAB_LEFT;
+            tabs.append(layoutToTwips(t.position) | (alignment << 24));
+        }
     }
     rec.cTabCount = short(std::min<qsizetype>(tabs.size(), MAX_TAB_STOPS));
     for (int i = 0; i < rec.cTabCount; ++i)
@@ -306,11 +337,23 @@ void applyParaRecord(const PARAFORMAT& rec, QTextBlockFormat& f)
         f.setAlignment(qtAlignmentOf(rec.wAlignment));
     if (m & PFM_TABSTOPS) {
         QList<int> tabs;
-        QList<QTextOption::Tab> positions;
         const int n = std::clamp<int>(rec.cTabCount, 0, MAX_TAB_STOPS);
-        for (int i = 0; i < n; ++i) {
-            tabs.append(rec.rgxTabs[i]);
-            positions.append(QTextOption::Tab(twipsToLayout(rec.rgxTabs[i]), QTextOption::LeftTab));
+        for (int i = 0; i < n; ++i)
+            tabs.append(int(rec.rgxTabs[i]));
+        // The layout wants its stops in ascending order.
+        std::stable_sort(tabs.begin(), tabs.end(),
+                         [](int a, int b) { return TabPosition(a) < TabPosition(b); });
+        QList<QTextOption::Tab> positions;
+        for (int t : tabs) {
+            const qreal at = twipsToLayout(TabPosition(t));
+            switch (TabAlignment(t)) {
+            case TAB_CENTER: positions.append(QTextOption::Tab(at, QTextOption::CenterTab)); break;
+            case TAB_RIGHT: positions.append(QTextOption::Tab(at, QTextOption::RightTab)); break;
+            case TAB_DECIMAL:
+                positions.append(QTextOption::Tab(at, QTextOption::DelimiterTab, QLatin1Char('.')));
+                break;
+            default: positions.append(QTextOption::Tab(at, QTextOption::LeftTab)); break;
+            }
         }
         f.setProperty(kTabStops, QVariant::fromValue(tabs));
         f.setTabPositions(positions);
@@ -319,6 +362,9 @@ void applyParaRecord(const PARAFORMAT& rec, QTextBlockFormat& f)
 
 void setBullets(QTextDocument* doc, int from, int to, bool on)
 {
+    // Every block added to a list makes the document revisit all of the list's blocks: long runs
+    // of bullets go into several lists of a bounded length, which show alike.
+    constexpr int kBlocksPerList = 64;
     QTextList* list = nullptr;
     const QTextBlock last = doc->findBlock(to);
     std::vector<QTextBlock> blocks;
@@ -329,7 +375,7 @@ void setBullets(QTextDocument* doc, int from, int to, bool on)
     }
     for (const QTextBlock& b : blocks) {
         if (on && !b.textList()) {
-            if (!list) {
+            if (!list || list->count() >= kBlocksPerList) {
                 QTextCursor c(b);
                 QTextListFormat lf;
                 lf.setStyle(QTextListFormat::ListDisc);

@@ -6,6 +6,7 @@
 #include "app/panes/rtfeditor.h"
 
 #include <QTextBlock>
+#include <QImage>
 #include <QTextCharFormat>
 
 namespace richedit {
@@ -19,7 +20,30 @@ enum FormatProperty : int {
     kRightIndent = QTextFormat::UserProperty + 0x5212,  // int, twips
     kOffsetIndent = QTextFormat::UserProperty + 0x5213, // int, twips (later lines vs first)
     kTabStops = QTextFormat::UserProperty + 0x5214,     // QList<int>, twips
+    kFaceKey = QTextFormat::UserProperty + 0x5205,      // QString, the face again (see below)
+    kItemData = QTextFormat::UserProperty + 0x5221,     // QByteArray, an item's data
+    kItemType = QTextFormat::UserProperty + 0x5222,     // QByteArray, a picture's type
+    kItemText = QTextFormat::UserProperty + 0x5223,     // QString, an object's name, hidden text
+    kItemStorage = QTextFormat::UserProperty + 0x5224,  // QString, an object's storage folder
 };
+
+// Object types of the items that stand in the text as U+FFFC (pictures are image formats).
+enum ItemObjectType : int {
+    kGroupObject = QTextFormat::UserObject + 0x52,   // a kept group, shown as a marker
+    kFileObject = QTextFormat::UserObject + 0x53,    // an inserted file, shown as icon and name
+    kHiddenObject = QTextFormat::UserObject + 0x54,  // hidden text, not shown
+};
+
+struct RtfItem;
+
+// The format of an item's object character on top of base (pictures become resources of doc).
+QTextCharFormat itemFormat(const RtfItem& item, const QTextCharFormat& base, QTextDocument* doc);
+// The item of an object character's format; FALSE for a format that holds none.
+bool itemOf(const QTextCharFormat& format, const QTextDocument* doc, RtfItem* item);
+// Shows the editor's file objects and kept groups (icon and name) in the document's layout.
+void registerItemHandlers(QTextDocument* doc);
+// Draws an object's icon and name into a picture (what other programs show for it).
+QImage objectIconImage(const QString& name);
 
 // Twips <-> layout units of the document (the screen's logical pixels).
 qreal twipsToLayout(int twips);

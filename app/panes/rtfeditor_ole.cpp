@@ -1,13 +1,24 @@
-// The editor's embedded-object data. Linux has no object embedding, so no object ever enters a
-// document: Insert Object says so, opening the object at the selection finds none. What remains
-// is the per-document block, its callback's storage numbering and the storages, kept as folders.
+// The editor's embedded objects. An object is a file that the user inserted into the document:
+// shown as its icon and name, its data kept in the document (and written into the rich text), a
+// copy of it in a child storage of the document's object data. Opening it hands that copy to the
+// desktop's program for its type. Storages are folders.
 #include "app/panes/rtfeditor.h"
+
+#include "app/panes/rtfeditor_formats.h"
+#include "app/panes/rtfeditor_rtf.h"
 
 #include "app/res/stringtable.h"
 #include "platform/globalmem.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QUrl>
 #include <QPaintDevice>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -65,23 +76,118 @@ RtfOleData* RtfOleDataCreate(QTextEdit* edit, QWidget* frame)
     return data;
 }
 
-HRESULT RtfInsertObject(RtfOleData* data)
+namespace {
+
+void showObjectError(RtfOleData* data, const QString& text)
 {
-    if (!data)
-        return E_FAIL;
     QWidget* owner = data->hwndFrame ? data->hwndFrame : data->hwndEdit;
     QString caption;
     LoadResString(4, caption);
-    QMessageBox box(QMessageBox::Information, caption,
-                    QStringLiteral("Objects cannot be embedded in documents on this system."),
-                    QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
     box.exec();
-    return E_FAIL;
 }
 
-BOOL RtfActivateObject(RtfOleData*, LONG)
+// A copy of the object's file in a new child storage of the document; empty on failure.
+QString storeObject(RtfOleData* data, const QString& name, const QByteArray& bytes)
 {
-    return FALSE;
+    if (!data->pStorage)
+        data->pStorage = OleCreateRootStorage(QString(), 0);
+    OleStorage* child = nullptr;
+    if (RtfOleGetNewStorage(data->pCallback, &child) != S_OK || !child)
+        return {};
+    // Only the file's own name is used: it cannot lead out of the storage.
+    QString file = QFileInfo(name).fileName();
+    if (file.isEmpty() || file == QLatin1String(".") || file == QLatin1String(".."))
+        file = QStringLiteral("object");
+    const QString path = QDir(OleStoragePath(child)).filePath(file);
+    OleReleaseStorage(child);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return {};
+    return path;
+}
+
+// The format of the object character at the selection (or just before the caret); FALSE when
+// there is no object there.
+bool objectAtSelection(QTextEdit* edit, QTextCharFormat* format, int* position)
+{
+    const QTextCursor sel = edit->textCursor();
+    const QTextDocument* doc = edit->document();
+    const int candidates[] = {sel.selectionStart(), sel.position() - 1};
+    for (int p : candidates) {
+        if (p < 0 || doc->characterAt(p) != QChar::ObjectReplacementCharacter)
+            continue;
+        QTextCursor c(edit->document());
+        c.setPosition(p);
+        c.setPosition(p + 1, QTextCursor::KeepAnchor);
+        const QTextCharFormat f = c.charFormat();
+        if (f.objectType() == richedit::kFileObject) {
+            *format = f;
+            *position = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+HRESULT RtfInsertObject(RtfOleData* data)
+{
+    if (!data || !data->hwndEdit || data->hwndEdit->isReadOnly())
+        return E_FAIL;
+    QWidget* owner = data->hwndFrame ? data->hwndFrame : data->hwndEdit;
+    QFileDialog dialog(owner, QStringLiteral("Insert Object"), QDir::homePath());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return S_FALSE;
+    const QString path = dialog.selectedFiles().first();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showObjectError(data, QStringLiteral("%1 cannot be read: %2")
+                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return E_FAIL;
+    }
+    const QByteArray bytes = file.readAll();
+    const QString name = QFileInfo(path).fileName();
+    const QString copy = storeObject(data, name, bytes);
+    if (copy.isEmpty()) {
+        showObjectError(data, QStringLiteral("%1 cannot be kept with the document.").arg(name));
+        return E_FAIL;
+    }
+    richedit::RtfItem item;
+    item.kind = richedit::RtfItem::FileObject;
+    item.text = name;
+    item.data = bytes;
+    QTextCursor c = data->hwndEdit->textCursor();
+    QTextCharFormat format = richedit::itemFormat(item, c.charFormat(), data->hwndEdit->document());
+    format.setProperty(richedit::kItemStorage, copy);
+    c.insertText(QString(QChar(QChar::ObjectReplacementCharacter)), format);
+    data->hwndEdit->setTextCursor(c);
+    return S_OK;
+}
+
+BOOL RtfActivateObject(RtfOleData* data, LONG verb)
+{
+    if (!data || !data->hwndEdit || verb != OLEIVERB_OPEN)
+        return FALSE;
+    QTextCharFormat format;
+    int position = 0;
+    if (!objectAtSelection(data->hwndEdit, &format, &position))
+        return FALSE;
+    const QString name = format.stringProperty(richedit::kItemText);
+    const QByteArray bytes = format.property(richedit::kItemData).toByteArray();
+    // The copy is made again when it is gone (a document read from a file has none yet).
+    QString copy = format.stringProperty(richedit::kItemStorage);
+    if (copy.isEmpty() || !QFileInfo::exists(copy)) {
+        copy = storeObject(data, name, bytes);
+        if (copy.isEmpty()) {
+            showObjectError(data, QStringLiteral("%1 cannot be opened.").arg(name));
+            return FALSE;
+        }
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(copy)) ? TRUE : FALSE;
 }
 
 void* RtfGetClientSite(RtfOleData*)

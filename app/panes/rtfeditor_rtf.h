@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,27 @@ class QTextDocument;
 
 namespace richedit {
 
+// What stands in the text as one object character (U+FFFC) instead of letters.
+struct RtfItem {
+    enum Kind {
+        Picture,     // a PNG or JPEG picture
+        Group,       // a group the editor cannot show (an object, a picture of another kind),
+                     // kept whole and written back as it was read
+        FileObject,  // a file inserted as an object of the document
+        Hidden,      // hidden text
+    };
+    Kind kind = Group;
+    QByteArray data;  // Picture: the image file; Group: the group's rich text; FileObject: the file
+    QByteArray type;  // Picture: "png" or "jpeg"
+    QString text;     // FileObject: the file's name; Hidden: the hidden text
+    int width = 0;    // Picture: the shown size in twips
+    int height = 0;
+};
+
 struct RtfRun {
-    QString text;
+    QString text;       // one U+FFFC when item is set
     CHARFORMAT format;  // every CFM_ALL field valid
+    std::shared_ptr<RtfItem> item;
 };
 
 struct RtfParagraph {
@@ -36,6 +55,10 @@ void buildDocument(const RtfContent& content, QTextDocument* doc);
 // 8-bit text of a Windows code page (1252, 932, 936, 949, 950, 125x, 437, 850, 874, 10000 or
 // 65001); a byte sequence that does not decode becomes U+FFFD.
 QString decodeBytes(const std::string& bytes, int codePage);
+// The object data of a file inserted as an object: an embedded "Package" object as rich text
+// carries it (version 1 object header and the package's native data), and its reading back.
+QByteArray packageObjectData(const QString& name, const QByteArray& data);
+bool readPackageObjectData(const QByteArray& bytes, QString* name, QByteArray* data);
 // Replaces the document's content by plain text (CR LF, CR and LF all end a paragraph), in the
 // format of the document's first character.
 void buildPlainDocument(const QString& text, QTextDocument* doc);

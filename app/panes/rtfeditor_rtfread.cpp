@@ -8,6 +8,7 @@
 
 #include "app/panes/rtfeditor_formats.h"
 
+#include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -38,6 +39,7 @@ struct CharState {
     bool protect = false;
     int color = 0;  // colour table index; 0 automatic
     int offset = 0; // half points, raised > 0
+    bool hidden = false;
 };
 
 struct ParaState {
@@ -46,17 +48,29 @@ struct ParaState {
     int ri = 0;
     int fi = 0;
     std::vector<int> tabs;
+    int tabAlignment = TAB_LEFT;  // of the next tab stop
     bool bullet = false;  // a bullet level of the paragraph numbering
     bool listed = false;  // the paragraph belongs to a list of the newer kind (\ls)
 };
 
-enum class Dest { Text, Skip, FontTable, ColorTable, Numbering, ListText };
+enum class Dest { Text, Skip, FontTable, ColorTable, Numbering, ListText, Picture, Object, ObjClass,
+                  ObjData };
 
 struct Group {
     CharState c;
     ParaState p;
     Dest dest = Dest::Text;
     int uc = 1;  // characters that stand in for each \uN
+    qsizetype start = 0;  // where the group's "{" stands
+    bool owner = false;   // the group opened the picture or object it holds
+};
+
+// The picture being read.
+struct Picture {
+    QByteArray type;  // "png", "jpeg", or empty for another kind
+    std::string hex;
+    QByteArray binary;
+    int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
 };
 
 struct Font {
@@ -174,6 +188,8 @@ enum class Kw {
     Cf, Up, Dn, Super, Sub, NoSuperSub, FontTbl, ColorTbl, Red, Green, Blue, FCharset, FNil,
     FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, Fprq, Pn, PnLvlBlt, PnText, ListText,
     Ls, Bullet, EmDash, EnDash, LQuote, RQuote, LdblQuote, RdblQuote, EmSpace, EnSpace, SkipDest,
+    Pict, ShpPict, Object, ObjClass, ObjData, PngBlip, JpegBlip, PicW, PicH, PicWGoal, PicHGoal,
+    PicScaleX, PicScaleY, V, Tqc, Tqr, Tqdec,
 };
 
 Kw keyword(std::string_view w)
@@ -200,10 +216,14 @@ Kw keyword(std::string_view w)
         {"ls", Kw::Ls}, {"bullet", Kw::Bullet}, {"emdash", Kw::EmDash},
         {"endash", Kw::EnDash}, {"lquote", Kw::LQuote}, {"rquote", Kw::RQuote},
         {"ldblquote", Kw::LdblQuote}, {"rdblquote", Kw::RdblQuote}, {"emspace", Kw::EmSpace},
-        {"enspace", Kw::EnSpace},
+        {"enspace", Kw::EnSpace}, {"pict", Kw::Pict}, {"shppict", Kw::ShpPict},
+        {"object", Kw::Object}, {"objclass", Kw::ObjClass}, {"objdata", Kw::ObjData},
+        {"pngblip", Kw::PngBlip}, {"jpegblip", Kw::JpegBlip}, {"picw", Kw::PicW},
+        {"pich", Kw::PicH}, {"picwgoal", Kw::PicWGoal}, {"pichgoal", Kw::PicHGoal},
+        {"picscalex", Kw::PicScaleX}, {"picscaley", Kw::PicScaleY}, {"v", Kw::V},
+        {"tqc", Kw::Tqc}, {"tqr", Kw::Tqr}, {"tqdec", Kw::Tqdec},
         // Destinations whose content is no text of the document.
-        {"stylesheet", Kw::SkipDest}, {"info", Kw::SkipDest}, {"pict", Kw::SkipDest},
-        {"object", Kw::SkipDest}, {"header", Kw::SkipDest}, {"headerl", Kw::SkipDest},
+        {"stylesheet", Kw::SkipDest}, {"info", Kw::SkipDest}, {"header", Kw::SkipDest}, {"headerl", Kw::SkipDest},
         {"headerr", Kw::SkipDest}, {"headerf", Kw::SkipDest}, {"footer", Kw::SkipDest},
         {"footerl", Kw::SkipDest}, {"footerr", Kw::SkipDest}, {"footerf", Kw::SkipDest},
         {"footnote", Kw::SkipDest}, {"annotation", Kw::SkipDest}, {"fldinst", Kw::SkipDest},
@@ -216,7 +236,7 @@ Kw keyword(std::string_view w)
         {"comment", Kw::SkipDest}, {"author", Kw::SkipDest}, {"title", Kw::SkipDest},
         {"subject", Kw::SkipDest}, {"operator", Kw::SkipDest}, {"keywords", Kw::SkipDest},
         {"doccomm", Kw::SkipDest}, {"falt", Kw::SkipDest}, {"panose", Kw::SkipDest},
-        {"objdata", Kw::SkipDest}, {"result", Kw::SkipDest}, {"pgdsctbl", Kw::SkipDest},
+        {"result", Kw::SkipDest}, {"pgdsctbl", Kw::SkipDest},
     };
     const auto it = table.find(w);
     return it == table.end() ? Kw::Unknown : it->second;
@@ -239,6 +259,8 @@ private:
     void controlSymbol(char c);
     void endFontEntry();
     void endColorEntry();
+    void closeItemGroup(Dest dest, qsizetype start, qsizetype end);
+    void addItem(RtfItem item);
     CHARFORMAT charRecord(const CharState& c) const;
     PARAFORMAT paraRecord(const ParaState& p) const;
     int codePage() const;
@@ -264,6 +286,10 @@ private:
     QString m_listText;
     CharState m_listTextFormat;
     bool m_paragraphStarted = false;  // text arrived since the last paragraph mark
+    Group m_closing;        // the document group as it closed
+    Picture m_picture;      // the picture being read
+    std::string m_objectClass;
+    std::string m_objectHex;
 };
 
 int Reader::fontIndex(int number)
@@ -304,8 +330,23 @@ void Reader::addByte(char b)
         --m_toSkip;
         return;
     }
-    if (top().dest == Dest::Skip || top().dest == Dest::Numbering)
+    switch (top().dest) {
+    case Dest::Skip: case Dest::Numbering: case Dest::Object:
         return;
+    case Dest::Picture:
+        if (std::isxdigit(static_cast<unsigned char>(b)))
+            m_picture.hex.push_back(b);
+        return;
+    case Dest::ObjData:
+        if (std::isxdigit(static_cast<unsigned char>(b)))
+            m_objectHex.push_back(b);
+        return;
+    case Dest::ObjClass:
+        m_objectClass.push_back(b);
+        return;
+    default:
+        break;
+    }
     const int cp = codePage();
     if (!m_bytes.empty() && cp != m_bytesCodePage)
         flushBytes();
@@ -332,9 +373,24 @@ void Reader::addText(const QString& s)
         if (clean.isEmpty())
             return;
         const CHARFORMAT rec = charRecord(g.c);
-        if (m_para.runs.empty() ||
+        if (g.c.hidden) {
+            // Hidden text is kept, not shown: one object character holds a run of it.
+            RtfRun* last = m_para.runs.empty() ? nullptr : &m_para.runs.back();
+            if (last && last->item && last->item->kind == RtfItem::Hidden &&
+                std::memcmp(&last->format, &rec, sizeof(CHARFORMAT)) == 0) {
+                last->item->text.append(clean);
+            } else {
+                auto item = std::make_shared<RtfItem>();
+                item->kind = RtfItem::Hidden;
+                item->text = clean;
+                m_para.runs.push_back({QString(QChar(QChar::ObjectReplacementCharacter)), rec, item});
+            }
+            m_paragraphStarted = true;
+            break;
+        }
+        if (m_para.runs.empty() || m_para.runs.back().item ||
             std::memcmp(&m_para.runs.back().format, &rec, sizeof(CHARFORMAT)) != 0)
-            m_para.runs.push_back({QString(), rec});
+            m_para.runs.push_back({QString(), rec, nullptr});
         m_para.runs.back().text.append(clean);
         m_paragraphStarted = true;
         break;
@@ -358,10 +414,59 @@ void Reader::addText(const QString& s)
             m_listTextFormat = g.c;
         m_listText.append(s);
         break;
-    case Dest::Skip:
-    case Dest::Numbering:
+    case Dest::Skip: case Dest::Numbering: case Dest::Picture: case Dest::Object:
+    case Dest::ObjClass: case Dest::ObjData:
         break;
     }
+}
+
+void Reader::addItem(RtfItem item)
+{
+    flushBytes();
+    if (top().dest != Dest::Text)
+        return;
+    m_para.runs.push_back({QString(QChar(QChar::ObjectReplacementCharacter)), charRecord(top().c),
+                           std::make_shared<RtfItem>(std::move(item))});
+    m_paragraphStarted = true;
+}
+
+void Reader::closeItemGroup(Dest dest, qsizetype start, qsizetype end)
+{
+    RtfItem item;
+    item.kind = RtfItem::Group;
+    if (dest == Dest::Picture) {
+        const Picture& p = m_picture;
+        const QByteArray data = p.binary.isEmpty()
+                                    ? QByteArray::fromHex(QByteArray::fromStdString(p.hex))
+                                    : p.binary;
+        QImage image;
+        if (!p.type.isEmpty() && image.loadFromData(data, p.type.constData())) {
+            item.kind = RtfItem::Picture;
+            item.data = data;
+            item.type = p.type;
+            // The goal size in twips, else the picture's own pixels at 96 per inch.
+            const int w = p.goalw > 0 ? p.goalw : (p.picw > 0 ? p.picw : image.width()) * 15;
+            const int h = p.goalh > 0 ? p.goalh : (p.pich > 0 ? p.pich : image.height()) * 15;
+            item.width = std::clamp(int(qint64(w) * p.scalex / 100), 1, kMaxIndent * 2);
+            item.height = std::clamp(int(qint64(h) * p.scaley / 100), 1, kMaxIndent * 2);
+        }
+    } else if (dest == Dest::Object) {
+        QString name;
+        QByteArray data;
+        if (QByteArray::fromStdString(m_objectClass).trimmed() == "Package" &&
+            readPackageObjectData(QByteArray::fromHex(QByteArray::fromStdString(m_objectHex)),
+                                  &name, &data)) {
+            item.kind = RtfItem::FileObject;
+            item.text = name;
+            item.data = data;
+        }
+    }
+    if (item.kind == RtfItem::Group)
+        item.data = m_in.mid(start, end - start);
+    m_picture = Picture();
+    m_objectClass.clear();
+    m_objectHex.clear();
+    addItem(std::move(item));
 }
 
 void Reader::endFontEntry()
@@ -420,8 +525,17 @@ PARAFORMAT Reader::paraRecord(const ParaState& p) const
     rec.dxOffset = -p.fi;
     rec.dxRightIndent = p.ri;
     rec.wNumbering = p.bullet ? PFN_BULLET : 0;
-    rec.cTabCount = short(std::min<size_t>(p.tabs.size(), MAX_TAB_STOPS));
-    std::copy_n(p.tabs.begin(), rec.cTabCount, rec.rgxTabs);
+    // Stops in ascending order, one for each position (the last one given wins).
+    std::vector<int> tabs;
+    for (auto it = p.tabs.rbegin(); it != p.tabs.rend(); ++it) {
+        if (std::none_of(tabs.begin(), tabs.end(),
+                         [&](int t) { return TabPosition(t) == TabPosition(*it); }))
+            tabs.push_back(*it);
+    }
+    std::stable_sort(tabs.begin(), tabs.end(),
+                     [](int a, int b) { return TabPosition(a) < TabPosition(b); });
+    rec.cTabCount = short(std::min<size_t>(tabs.size(), MAX_TAB_STOPS));
+    std::copy_n(tabs.begin(), rec.cTabCount, rec.rgxTabs);
     return rec;
 }
 
@@ -438,7 +552,7 @@ void Reader::endParagraph()
             m_para.format.wNumbering = PFN_BULLET;
         } else {
             m_para.runs.insert(m_para.runs.begin(),
-                               RtfRun{m_listText, charRecord(m_listTextFormat)});
+                               RtfRun{m_listText, charRecord(m_listTextFormat), nullptr});
         }
     }
     m_out.paragraphs.push_back(std::move(m_para));
@@ -489,6 +603,13 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
             g.dest = Dest::Numbering;
             return;
         }
+        // A picture in its shape wrapper is read (its alternative for old readers is skipped).
+        if (kw == Kw::ShpPict && g.dest == Dest::Text)
+            return;
+        if ((kw == Kw::ObjClass || kw == Kw::ObjData) && g.dest == Dest::Object) {
+            g.dest = kw == Kw::ObjClass ? Dest::ObjClass : Dest::ObjData;
+            return;
+        }
         if (kw != Kw::ListText && kw != Kw::PnText) {
             flushBytes();
             g.dest = Dest::Skip;
@@ -505,6 +626,31 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
     const bool on = !hasParam || param != 0;
     if (g.dest == Dest::Skip && kw != Kw::Bin)
         return;
+    if (g.dest == Dest::Picture) {
+        Picture& p = m_picture;
+        switch (kw) {
+        case Kw::PngBlip: p.type = "png"; break;
+        case Kw::JpegBlip: p.type = "jpeg"; break;
+        case Kw::PicW: p.picw = std::clamp(n, 0, 100000); break;
+        case Kw::PicH: p.pich = std::clamp(n, 0, 100000); break;
+        case Kw::PicWGoal: p.goalw = std::clamp(n, 0, kMaxIndent * 2); break;
+        case Kw::PicHGoal: p.goalh = std::clamp(n, 0, kMaxIndent * 2); break;
+        case Kw::PicScaleX: p.scalex = std::clamp(hasParam ? n : 100, 1, 1000); break;
+        case Kw::PicScaleY: p.scaley = std::clamp(hasParam ? n : 100, 1, 1000); break;
+        default:
+            // Another kind of picture (a metafile, a bitmap): the group is kept whole.
+            if (word.ends_with("blip") || word == "wmetafile" || word == "dibitmap" ||
+                word == "wbitmap" || word == "macpict" || word == "pmmetafile")
+                p.type.clear();
+            break;
+        }
+        return;
+    }
+    if (g.dest == Dest::Object || g.dest == Dest::ObjClass || g.dest == Dest::ObjData) {
+        if (g.dest == Dest::Object && (kw == Kw::ObjClass || kw == Kw::ObjData))
+            g.dest = kw == Kw::ObjClass ? Dest::ObjClass : Dest::ObjData;
+        return;
+    }
     if (g.dest == Dest::Numbering) {
         if (kw == Kw::PnLvlBlt && m_stack.size() >= 2)
             m_stack[m_stack.size() - 2].p.bullet = true;
@@ -551,8 +697,12 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
     case Kw::Fi: g.p.fi = std::clamp(n, -kMaxIndent, kMaxIndent); break;
     case Kw::Tx:
         if (g.p.tabs.size() < size_t(MAX_TAB_STOPS))
-            g.p.tabs.push_back(std::clamp(n, 0, kMaxIndent));
+            g.p.tabs.push_back(std::clamp(n, 0, kMaxIndent) | (g.p.tabAlignment << 24));
+        g.p.tabAlignment = TAB_LEFT;
         break;
+    case Kw::Tqc: g.p.tabAlignment = TAB_CENTER; break;
+    case Kw::Tqr: g.p.tabAlignment = TAB_RIGHT; break;
+    case Kw::Tqdec: g.p.tabAlignment = TAB_DECIMAL; break;
     case Kw::B: g.c.bold = on; break;
     case Kw::I: g.c.italic = on; break;
     case Kw::Ul: g.c.underline = on; break;
@@ -620,6 +770,21 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
     case Kw::SkipDest:
         g.dest = Dest::Skip;
         break;
+    case Kw::Pict: case Kw::Object:
+        // Read until the group closes; only in the text, elsewhere skipped.
+        if (g.dest == Dest::Text && m_stack.size() > 1) {
+            g.dest = kw == Kw::Pict ? Dest::Picture : Dest::Object;
+            g.owner = true;
+            m_picture = Picture();
+            m_objectClass.clear();
+            m_objectHex.clear();
+        } else {
+            g.dest = Dest::Skip;
+        }
+        break;
+    case Kw::ShpPict:
+        break;
+    case Kw::V: g.c.hidden = on; break;
     default:
         break;
     }
@@ -656,6 +821,8 @@ bool Reader::run(QString* error)
                 return false;
             }
             m_stack.push_back(m_stack.empty() ? Group() : m_stack.back());
+            m_stack.back().start = m_pos - 1;
+            m_stack.back().owner = false;
             m_star = false;
         } else if (ch == '}') {
             ++m_pos;
@@ -667,7 +834,13 @@ bool Reader::run(QString* error)
             const Dest closing = m_stack.back().dest;
             if (closing == Dest::FontTable)
                 endFontEntry();
+            if (m_stack.size() == 1)
+                m_closing = m_stack.back();
+            const bool owner = m_stack.back().owner;
+            const qsizetype groupStart = m_stack.back().start;
             m_stack.pop_back();
+            if (owner && !m_stack.empty())
+                closeItemGroup(closing, groupStart, m_pos);
             if (m_stack.empty())
                 ended = true;
             else if (closing == Dest::FontTable && m_stack.back().dest == Dest::FontTable)
@@ -706,6 +879,8 @@ bool Reader::run(QString* error)
                     // Binary data: skipped, never past the end.
                     flushBytes();
                     const qsizetype skip = std::clamp<qsizetype>(qsizetype(value), 0, size - m_pos);
+                    if (top().dest == Dest::Picture && !skipping())
+                        m_picture.binary.append(data + m_pos, skip);
                     m_pos += skip;
                     continue;
                 }
@@ -743,10 +918,12 @@ bool Reader::run(QString* error)
     }
     // A file cut short keeps what it holds.
     flushBytes();
-    if (m_stack.empty())
-        m_stack.push_back(Group());
-    while (m_stack.size() > 1)
-        m_stack.pop_back();
+    // A last paragraph without a mark takes the formats in force where the text ended: those of
+    // the closing document group, or of the innermost open group of a file cut short.
+    Group last = m_stack.empty() ? m_closing : m_stack.back();
+    last.dest = Dest::Text;
+    m_stack.clear();
+    m_stack.push_back(std::move(last));
     // Every paragraph ends with a mark: only text after the last mark opens one more.
     if (m_paragraphStarted || m_out.paragraphs.empty())
         endParagraph();
@@ -764,6 +941,8 @@ bool readRtf(const QByteArray& bytes, RtfContent& content, QString* error)
 
 void buildDocument(const RtfContent& content, QTextDocument* doc)
 {
+    // No layout is made here (the editor's document has one with the item handlers): reading
+    // into a bare document lays nothing out.
     doc->clear();
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
@@ -800,6 +979,11 @@ void buildDocument(const RtfContent& content, QTextDocument* doc)
                 } else if (c.unicode() >= 0x20 || c == QLatin1Char('\t')) {
                     text.append(c);
                 }
+            }
+            if (run.item) {
+                cursor.insertText(QString(QChar(QChar::ObjectReplacementCharacter)),
+                                  itemFormat(*run.item, cf, doc));
+                continue;
             }
             if (!text.isEmpty())
                 cursor.insertText(text, cf);

@@ -3,6 +3,10 @@
 #include "app/panes/rtfeditor.h"
 
 #include "app/panes/rtfeditor_formats.h"
+#include "app/panes/rtfeditor_rtf.h"
+
+#include <QBuffer>
+#include <QImageReader>
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -16,8 +20,7 @@
 
 namespace {
 
-using richedit::charRecordOf;
-using richedit::paraRecordOf;
+using namespace richedit;
 
 struct FontKey {
     QString face;
@@ -39,6 +42,9 @@ private:
     void writeCharState(const CHARFORMAT& rec);
     void writeText(const QString& text);
     void writeParagraph(const QTextBlock& block);
+    void writeItem(const QTextCharFormat& format);
+    void writePicture(const QByteArray& data, const QByteArray& type, int width, int height);
+    void writeHex(const QByteArray& data);
     void word(const char* w) { m_body += w; m_pendingSpace = true; }
     void word(const char* w, long n)
     {
@@ -151,6 +157,78 @@ void Writer::writeText(const QString& text)
     }
 }
 
+void Writer::writeHex(const QByteArray& data)
+{
+    const QByteArray hex = data.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128) {
+        m_body += "\r\n";
+        m_body.append(hex.constData() + i, size_t(std::min<qsizetype>(128, hex.size() - i)));
+    }
+}
+
+void Writer::writePicture(const QByteArray& data, const QByteArray& type, int width, int height)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    const QSize pixels = QImageReader(&buffer).size();
+    m_body += type == "jpeg" ? "{\\pict\\jpegblip" : "{\\pict\\pngblip";
+    m_body += "\\picw" + std::to_string(std::max(pixels.width(), 1));
+    m_body += "\\pich" + std::to_string(std::max(pixels.height(), 1));
+    m_body += "\\picwgoal" + std::to_string(width);
+    m_body += "\\pichgoal" + std::to_string(height);
+    writeHex(data);
+    m_body += "}";
+    m_pendingSpace = false;
+}
+
+void Writer::writeItem(const QTextCharFormat& format)
+{
+    RtfItem item;
+    if (!itemOf(format, m_doc, &item))
+        return;
+    switch (item.kind) {
+    case RtfItem::Picture:
+        writePicture(item.data, item.type, item.width, item.height);
+        break;
+    case RtfItem::Group:
+        m_body.append(item.data.constData(), size_t(item.data.size()));
+        m_pendingSpace = false;
+        break;
+    case RtfItem::Hidden:
+        m_body += "{\\v";
+        m_pendingSpace = true;
+        writeText(item.text);
+        m_body += "}";
+        m_pendingSpace = false;
+        break;
+    case RtfItem::FileObject: {
+        // An embedded package object with the file's data; what other programs show for it is
+        // a picture of its icon and name.
+        const QImage icon = objectIconImage(item.text);
+        m_body += "{\\object\\objemb{\\*\\objclass Package}";
+        if (!icon.isNull()) {
+            m_body += "\\objw" + std::to_string(layoutToTwips(icon.width()));
+            m_body += "\\objh" + std::to_string(layoutToTwips(icon.height()));
+        }
+        m_body += "{\\*\\objdata";
+        writeHex(packageObjectData(item.text, item.data));
+        m_body += "}";
+        if (!icon.isNull()) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            icon.save(&buffer, "PNG");
+            m_body += "{\\result";
+            writePicture(png, "png", layoutToTwips(icon.width()), layoutToTwips(icon.height()));
+            m_body += "}";
+        }
+        m_body += "}";
+        m_pendingSpace = false;
+        break;
+    }
+    }
+}
+
 void Writer::writeParagraph(const QTextBlock& block)
 {
     const PARAFORMAT pf = paraRecordOf(block);
@@ -173,15 +251,29 @@ void Writer::writeParagraph(const QTextBlock& block)
         word("\\li", long(pf.dxStartIndent) + pf.dxOffset);
     if (pf.dxRightIndent != 0)
         word("\\ri", pf.dxRightIndent);
-    for (int i = 0; i < pf.cTabCount; ++i)
-        word("\\tx", pf.rgxTabs[i]);
+    for (int i = 0; i < pf.cTabCount; ++i) {
+        static constexpr const char* kAlignments[] = {"", "\\tqc", "\\tqr", "\\tqdec"};
+        const LONG alignment = TabAlignment(pf.rgxTabs[i]);
+        if (alignment > 0 && alignment <= 3)
+            word(kAlignments[alignment]);
+        word("\\tx", TabPosition(pf.rgxTabs[i]));
+    }
     bool any = false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         if (!frag.isValid() || frag.length() == 0)
             continue;
-        writeCharState(charRecordOf(frag.charFormat(), m_doc));
-        writeText(frag.text());
+        const QTextCharFormat format = frag.charFormat();
+        writeCharState(charRecordOf(format, m_doc));
+        if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject) {
+            // One item for each object character of the fragment.
+            for (QChar c : frag.text()) {
+                if (c == QChar::ObjectReplacementCharacter)
+                    writeItem(format);
+            }
+        } else {
+            writeText(frag.text());
+        }
         any = true;
     }
     if (!any)

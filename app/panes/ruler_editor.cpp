@@ -133,7 +133,7 @@ void RtfUpdateRuler(QTextEdit* edit, QWidget* ruler)
     if (mask & PFM_TABSTOPS) {
         count = std::clamp<int>(pf.cTabCount, 0, RULER_TAB_SLOTS);
         for (int i = 0; i < count; ++i)
-            tabs[i] = pf.rgxTabs[i];
+            tabs[i] = TabPosition(pf.rgxTabs[i]);
     }
     platform::sendMessage(ruler, RM_SETTABS, platform::WPARAM(count),
                           reinterpret_cast<platform::LPARAM>(tabs));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QString>
 #include <QTimer>
@@ -44,12 +45,20 @@ void whenModal(F answer)
     timer->start();
 }
 
-// The next file dialog chooses path.
+// The next file dialog chooses path: it is typed into the dialog's file name box, as a person
+// would, once the dialog is shown. (Showing the dialog gives that box the focus, and a box with
+// the focus no longer takes a name from QFileDialog::selectFile: answering before or after the
+// dialog's window became active gave different results.)
 inline void answerFileDialog(const QString& path)
 {
     whenModal<QFileDialog>([path](QFileDialog* dialog) {
-        dialog->selectFile(path);
-        // The dialog takes the name in once its directory model has caught up.
+        if (!dialog->isVisible())
+            return false;
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return false;
+        if (name->text() != path)
+            name->setText(path);
         if (dialog->selectedFiles().value(0) != path)
             return false;
         static_cast<QDialog*>(dialog)->done(QDialog::Accepted);

@@ -171,6 +171,44 @@ TEST_F(DocPaneInControl, WindowFollowsThePaneStyle)
     EXPECT_EQ(ctrl.DocPane(), pane) << "the pane object lives as long as the control";
 }
 
+TEST_F(DocPaneInControl, EditorSurvivesTheWindowCreatedAgain)
+{
+    // A pane-style change destroys the pane's window with its editor and creates it again; the
+    // new editor must not touch what the old one left behind.
+    ASSERT_TRUE(pane->CreateEditor());
+    pane->m_hRichEdit->setPlainText(QStringLiteral("first"));
+    ctrl.LayoutPanes(0x2083);
+    ASSERT_FALSE(pane->HasWindow());
+    EXPECT_EQ(pane->m_hRichEdit, nullptr);
+    ctrl.LayoutPanes(kStyleWithDocument);
+    ASSERT_TRUE(pane->HasWindow());
+    ASSERT_TRUE(pane->CreateEditor());
+    ASSERT_NE(pane->m_hRichEdit, nullptr);
+    auto* data = static_cast<RtfOleData*>(pane->m_pEditorData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->hwndEdit, pane->m_hRichEdit);
+    pane->m_hRichEdit->setPlainText(QStringLiteral("second"));
+    EXPECT_EQ(pane->m_hRichEdit->toPlainText(), QStringLiteral("second"));
+}
+
+TEST_F(DocPaneInControl, RulerPageEdgeFollowsTheEditorsWidth)
+{
+    ASSERT_TRUE(pane->CreateEditor());
+    QApplication::processEvents();
+    RulerData* ruler = RulerGetData(pane->m_hRuler);
+    ASSERT_NE(ruler, nullptr);
+    auto edgeOfEditor = [this] {
+        return std::max(720, PixelsToTwips(pane->m_hRichEdit, pane->m_hRichEdit->viewport()->width(), TRUE));
+    };
+    for (int width : {700, 400, 900}) {
+        SCOPED_TRACE(width);
+        ctrl.setGeometry(0, 0, width, 650);
+        QApplication::processEvents();
+        // The caret has not moved: the ruler follows the resize alone.
+        EXPECT_EQ(ruler->pageRight, edgeOfEditor());
+    }
+}
+
 TEST_F(DocPaneInControl, ModeSwitchShowsTheRightChild)
 {
     ASSERT_TRUE(pane->CreateEditor());

@@ -479,6 +479,32 @@ TEST_F(EditPrint, ThePrintDialogPrintsOnTheChosenPrinterAndKeepsIt)
     EXPECT_EQ(PageGetGlobal()->paperWidth.twips, 11905) << "the printer's paper was applied";
 }
 
+TEST_F(EditPrint, PrintSetupChoosesThePrinterAndShowsTheRulersMargins)
+{
+    std::unique_ptr<QPrinter> chosen(pdfPrinter(QStringLiteral("setup.pdf")));
+    RtfSavePrinter(chosen.get());
+    RulerData* data = RulerGetData(ruler);
+    ASSERT_NE(data, nullptr);
+    TwipsToMeasure(&data->page.left, 2160, PAGE_UNIT_INCHES);
+    TwipsToMeasure(&data->page.top, 720, PAGE_UNIT_INCHES);
+    const PageSetup before = data->page;
+    QMarginsF shown;
+    QString title;
+    whenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+        // A printer dialog: the printer can be chosen here.
+        title = dialog->windowTitle();
+        shown = dialog->printer()->pageLayout().margins(QPageLayout::Point);
+        dialog->accept();
+    });
+    EXPECT_EQ(RtfPrintSetup(host.get(), edit, ruler), 0);
+    EXPECT_EQ(title, QStringLiteral("Print Setup"));
+    EXPECT_DOUBLE_EQ(shown.left(), 108.0) << "the margins the page setup sheet holds";
+    EXPECT_DOUBLE_EQ(shown.top(), 36.0);
+    EXPECT_TRUE(RtfHasSavedPrinter());
+    EXPECT_EQ(data->page.left.twips, before.left.twips) << "nothing typed: the margins stay";
+    EXPECT_EQ(data->page.top.twips, before.top.twips);
+}
+
 // ---- The preview ----
 
 TEST_F(EditPrint, PreviewPagesThroughTheDocument)

@@ -171,6 +171,23 @@ TEST(Replace, OneThenTheNextMatch)
     EXPECT_EQ(RtfReplaceSelection(&edit, u"x"), 0);
 }
 
+TEST(Replace, ReadOnlyDocumentIsLeftAsItIs)
+{
+    QTextEdit edit;
+    edit.setPlainText(QStringLiteral("one two one"));
+    edit.setReadOnly(true);
+    edit.document()->setModified(false);
+    selectRange(edit, 0, 3);
+    EXPECT_EQ(RtfReplaceSelection(&edit, u"1"), 0);
+    EXPECT_EQ(RtfReplaceAll(&edit, nullptr, u"one", u"1", FALSE, FALSE), 0);
+    // The dialog's Replace still finds the next match; nothing is written.
+    FindReplaceRun(&edit, nullptr, nullptr, FR_REPLACE | FR_DOWN, u"one", u"1");
+    FindReplaceRun(&edit, nullptr, nullptr, FR_REPLACEALL, u"one", u"1");
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("one two one"));
+    EXPECT_FALSE(edit.document()->isModified());
+    EXPECT_FALSE(edit.document()->isUndoAvailable());
+}
+
 TEST(FindReplaceRun, NotFoundMessageNamesTheText)
 {
     QTextEdit edit;

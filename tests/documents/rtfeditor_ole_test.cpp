@@ -1,9 +1,14 @@
-// The editor's embedded-object data: the block, the storages it numbers, and the commands that
-// say plainly that objects cannot be embedded here.
+// The editor's embedded objects: the data block, the storages it numbers, a file inserted as an
+// object, saved and read back, and opened with the desktop's program.
 #include "app/panes/rtfeditor.h"
+#include "tests/documents/dialogdriver.h"
 #include "tests/support/sandbox.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QTextCursor>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -60,22 +65,102 @@ TEST(EmbeddedObjects, DataBlockNumbersItsStorages)
     FreeGlobalPointer(data);
 }
 
-TEST(EmbeddedObjects, CommandsFailSoundly)
+namespace {
+
+// Receives the files that the desktop would open, so that no program starts.
+class DesktopOpener : public QObject {
+    Q_OBJECT
+public:
+    DesktopOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~DesktopOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(EmbeddedObjects, InsertedFileIsKeptSavedAndOpened)
+{
+    const QString dir = QString::fromStdString(testsupport::makeTempDir("ole-insert").string());
+    const QString path = dir + QStringLiteral("/notes.txt");
+    QByteArray content("first line\n\0binary\xff", 19);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QWidget frame;
+    QTextEdit* edit = RtfCreateEditor(&frame);
+    edit->setPlainText(QStringLiteral("before after"));
+    QTextCursor c = edit->textCursor();
+    c.setPosition(7);
+    edit->setTextCursor(c);
+    RtfOleData* data = RtfOleDataCreate(edit, &frame);
+    ASSERT_TRUE(data);
+
+    dialogdriver::answerFileDialog(path);
+    ASSERT_EQ(RtfInsertObject(data), S_OK);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("before \ufffcafter"));
+    // The copy lives in the document's first child storage.
+    const QString copy = OleStoragePath(data->pStorage) + QStringLiteral("/RTFOBJ1/notes.txt");
+    EXPECT_EQ(readAll(copy), content);
+
+    // Saved as an object group with the file's data, and read back as the same object.
+    const QByteArray rtf = RtfGenerate(edit->document());
+    EXPECT_TRUE(rtf.contains("{\\object\\objemb{\\*\\objclass Package}")) << rtf.left(300).toStdString();
+    QTextEdit* again = RtfCreateEditor(&frame);
+    ASSERT_TRUE(RtfStreamIn(again, rtf, SF_RTF, nullptr));
+    EXPECT_EQ(again->toPlainText(), edit->toPlainText());
+    EXPECT_EQ(RtfGenerate(again->document()), rtf) << "a second save writes the same object";
+
+    // Double click (verb Open) on the object in the reopened document: a copy goes to the
+    // desktop's program.
+    RtfOleData* reopened = RtfOleDataCreate(again, &frame);
+    QTextCursor at = again->textCursor();
+    at.setPosition(8);  // just after the object
+    again->setTextCursor(at);
+    DesktopOpener desktop;
+    EXPECT_TRUE(RtfActivateObject(reopened, OLEIVERB_OPEN));
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(QFileInfo(desktop.opened[0].toLocalFile()).fileName(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(readAll(desktop.opened[0].toLocalFile()), content);
+    // No object at the caret: nothing is opened.
+    at.setPosition(2);
+    again->setTextCursor(at);
+    EXPECT_FALSE(RtfActivateObject(reopened, OLEIVERB_OPEN));
+    EXPECT_EQ(desktop.opened.size(), 1);
+
+    RtfOleRelease(reopened);
+    FreeGlobalPointer(reopened);
+    RtfOleRelease(data);
+    FreeGlobalPointer(data);
+}
+
+TEST(EmbeddedObjects, InsertRefusedWhereNothingCanBeInserted)
 {
     QWidget frame;
-    QTextEdit* edit = new QTextEdit(&frame);
+    QTextEdit* edit = RtfCreateEditor(&frame);
     edit->setPlainText(QStringLiteral("text"));
     RtfOleData* data = RtfOleDataCreate(edit, &frame);
     ASSERT_TRUE(data);
-    QString message;
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            message = box->text();
-            box->accept();
-        }
+    // Cancelled dialog: nothing inserted.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
     });
+    EXPECT_EQ(RtfInsertObject(data), S_FALSE);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("text"));
+    // A read-only document asks for no file.
+    edit->setReadOnly(true);
     EXPECT_EQ(RtfInsertObject(data), E_FAIL);
-    EXPECT_TRUE(message.contains(QStringLiteral("cannot be embedded")));
+    EXPECT_EQ(RtfGetCommandState(edit, 464), 1u);
     EXPECT_EQ(edit->toPlainText(), QStringLiteral("text"));
     EXPECT_FALSE(RtfActivateObject(data, OLEIVERB_OPEN));
     EXPECT_EQ(RtfGetClientSite(data), nullptr);
@@ -113,3 +198,5 @@ TEST(EmbeddedObjects, StoragesAreFoldersThatStayInside)
     EXPECT_EQ(pixels.cx, w.logicalDpiX());
     EXPECT_EQ(pixels.cy, 2 * w.logicalDpiY());
 }
+
+#include "rtfeditor_ole_test.moc"

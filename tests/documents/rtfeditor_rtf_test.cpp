@@ -4,13 +4,21 @@
 #include "tests/documents/editorselection.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextImageFormat>
+#include <QUrl>
+#include <QWidget>
 #include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -112,12 +120,6 @@ TEST(RichTextRoundTrip, CharacterFormatsSurvive)
         SCOPED_TRACE(c.name);
         QTextEdit source, target;
         source.setPlainText(QStringLiteral("before middle after"));
-        // Whole half points: rich text keeps sizes no finer.
-        CHARFORMAT ten;
-        ten.dwMask = CFM_SIZE;
-        ten.yHeight = 200;
-        source.selectAll();
-        RtfSetSelCharFormat(&source, &ten);
         selectRange(source, 7, 13);
         RtfSetSelCharFormat(&source, &c.format);
         const CHARFORMAT expected = charsAt(source, 7, 13);
@@ -138,6 +140,59 @@ TEST(RichTextRoundTrip, CharacterFormatsSurvive)
         EXPECT_EQ(around.dwEffects, before.dwEffects);
         EXPECT_EQ(around.yHeight, before.yHeight);
         EXPECT_EQ(around.yOffset, 0);
+    }
+}
+
+TEST(RichTextRoundTrip, SizesOfTheEditorsCommandsSurvive)
+{
+    // Every size and offset that the size commands, the font command and the raised and lowered
+    // text commands give is saved and read back exactly.
+    struct Case {
+        const char* name;
+        std::function<void(QTextEdit*)> command;
+    };
+    auto setSize = [](int points) { return [points](QTextEdit* e) { RtfSetSelFont(e, {}, points, 0); }; };
+    const Case cases[] = {
+        {"8 pt", setSize(8)},
+        {"9 pt", setSize(9)},
+        {"11 pt", setSize(11)},
+        {"13 pt", setSize(13)},
+        {"14 pt", setSize(14)},
+        {"22 pt", setSize(22)},
+        {"72 pt", setSize(72)},
+        {"11 pt, one step up", [](QTextEdit* e) { RtfSetSelFont(e, {}, 11, 0); RtfStepFontSize(e, 2); }},
+        {"10 pt, three steps down",
+         [](QTextEdit* e) { for (int i = 0; i < 3; ++i) RtfStepFontSize(e, -2); }},
+        {"superscript", [](QTextEdit* e) { RtfSetCharEffects(e, CFM_OFFSET, 1); }},
+        {"subscript of 11 pt",
+         [](QTextEdit* e) { RtfSetSelFont(e, {}, 11, 0); RtfSetCharEffects(e, CFM_OFFSET, -1); }},
+        {"superscript shrunk a step",
+         [](QTextEdit* e) { RtfSetCharEffects(e, CFM_OFFSET, 1); RtfStepFontSize(e, -2); }},
+        {"face and 13 pt",
+         [](QTextEdit* e) { RtfSetSelFont(e, QStringLiteral("DejaVu Serif"), 13, 0x12); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        QTextEdit* source = new QTextEdit(&parent);
+        RtfResetFormat(source);
+        source->setPlainText(QStringLiteral("before middle after"));
+        selectRange(*source, 7, 13);
+        c.command(source);
+        const CHARFORMAT expected = charsAt(*source, 7, 13);
+        int points = 0;
+        RtfGetSelFont(source, nullptr, &points);
+
+        QTextEdit* target = new QTextEdit(&parent);
+        roundTrip(*source, *target);
+        const CHARFORMAT got = charsAt(*target, 7, 13);
+        EXPECT_EQ(got.yHeight, expected.yHeight);
+        EXPECT_EQ(got.yOffset, expected.yOffset);
+        int gotPoints = 0;
+        RtfGetSelFont(target, nullptr, &gotPoints);
+        EXPECT_EQ(gotPoints, points);
+        // A second save writes the same bytes.
+        EXPECT_EQ(RtfGenerate(target->document()), RtfGenerate(source->document()));
     }
 }
 
@@ -320,6 +375,197 @@ TEST(RichTextReading, CodePageOfTheFont)
     EXPECT_EQ(edit.document()->toRawText(), QString::fromUtf16(u"\u4f60\u597d, A"));
     EXPECT_EQ(face(charsAt(edit, 0, 2)), QString::fromUtf16(u"\u5b8b\u4f53"));
     EXPECT_EQ(face(charsAt(edit, 2, 5)), QStringLiteral("Arial"));
+}
+
+// The picture of the LibreOffice fixture: the PNG in its \pngblip group.
+QByteArray fixturePicture()
+{
+    const QByteArray rtf = fixture("libreoffice.rtf");
+    const qsizetype from = rtf.indexOf("\\pngblip") + int(strlen("\\pngblip"));
+    const qsizetype to = rtf.indexOf('}', from);
+    return QByteArray::fromHex(rtf.mid(from, to - from));
+}
+
+// The one image of a document: its format and the picture data it keeps.
+QTextImageFormat imageOf(const QTextDocument& doc, int* count = nullptr)
+{
+    QTextImageFormat found;
+    int n = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat()) {
+                found = it.fragment().charFormat().toImageFormat();
+                ++n;
+            }
+        }
+    }
+    if (count)
+        *count = n;
+    return found;
+}
+
+TEST(RichTextReading, LibreOfficeFileWithPictureTableListAndHiddenText)
+{
+    QWidget parent;
+    QTextEdit* edit = RtfCreateEditor(&parent);
+    QString error;
+    ASSERT_TRUE(RtfStreamIn(edit, fixture("libreoffice.rtf"), SF_RTF, &error)) << error.toStdString();
+    const QStringList paragraphs = edit->document()->toRawText().split(QChar(0x2029));
+    const QStringList expected = {
+        QStringLiteral("Before the picture."),
+        QStringLiteral("\ufffc after the picture."),
+        QStringLiteral("cell one\tcell two\t"),
+        QStringLiteral("first item"),
+        QStringLiteral("second item"),
+        QStringLiteral("Shown \ufffctext."),
+    };
+    EXPECT_EQ(paragraphs, expected);
+
+    // The picture: its PNG as it was, shown at its goal size scaled by 200 % (0.5 by 0.25 inch).
+    const QByteArray png = fixturePicture();
+    ASSERT_FALSE(png.isEmpty());
+    int images = 0;
+    const QTextImageFormat image = imageOf(*edit->document(), &images);
+    EXPECT_EQ(images, 1);
+    const QImage shown = edit->document()
+                             ->resource(QTextDocument::ImageResource, QUrl(image.name()))
+                             .value<QImage>();
+    EXPECT_EQ(shown.size(), QSize(24, 12));
+    EXPECT_NEAR(image.width(), 720 * parent.logicalDpiX() / 1440.0, 1.0);
+    EXPECT_NEAR(image.height(), 360 * parent.logicalDpiY() / 1440.0, 1.0);
+    EXPECT_EQ(paraAt(*edit, 1 + paragraphs[0].size()).wAlignment, PFA_CENTER);
+    // The list's bullets, and the hidden text not shown.
+    const int list = int(paragraphs[0].size() + paragraphs[1].size() + paragraphs[2].size()) + 3;
+    EXPECT_EQ(paraAt(*edit, list).wNumbering, PFN_BULLET);
+    EXPECT_EQ(paraAt(*edit, list + int(paragraphs[3].size()) + 1).wNumbering, PFN_BULLET);
+    EXPECT_FALSE(edit->toPlainText().contains(QStringLiteral("secret")));
+
+    // Saved: the picture's data and the hidden text are written again, and read back alike.
+    const QByteArray rtf = RtfGenerate(edit->document());
+    EXPECT_TRUE(rtf.contains("\\pngblip")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\v secret }")) << rtf.toStdString();
+    QTextEdit* again = RtfCreateEditor(&parent);
+    ASSERT_TRUE(RtfStreamIn(again, rtf, SF_RTF, &error));
+    EXPECT_EQ(again->document()->toRawText(), edit->document()->toRawText());
+    const QTextImageFormat back = imageOf(*again->document());
+    EXPECT_EQ(again->document()->resource(QTextDocument::ImageResource, QUrl(back.name())).value<QImage>(),
+              shown);
+    EXPECT_NEAR(back.width(), image.width(), 0.5);
+    EXPECT_EQ(fixturePicture(), png);
+    EXPECT_EQ(RtfGenerate(again->document()), rtf);
+}
+
+TEST(RichTextReading, GroupsTheEditorCannotShowAreKeptWhole)
+{
+    struct Case {
+        const char* name;
+        const char* group;
+    };
+    const Case cases[] = {
+        {"object of another program",
+         "{\\object\\objemb{\\*\\objclass Excel.Sheet.8}\\objw200\\objh100{\\*\\objdata 0105000002}"
+         "{\\result{\\pict\\wmetafile8 0a0b}}}"},
+        {"metafile picture", "{\\pict\\wmetafile8\\picw10\\pich10 0100090000}"},
+        {"picture of another kind", "{\\pict\\emfblip 01000000}"},
+        {"picture that does not decode", "{\\pict\\pngblip 89504e47}"},
+        {"package that does not parse", "{\\object{\\*\\objclass Package}{\\*\\objdata 01}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray group(c.group);
+        const QByteArray rtf = "{\\rtf1 before " + group + " after\\par}";
+        QTextEdit edit;
+        QString error;
+        ASSERT_TRUE(RtfStreamIn(&edit, rtf, SF_RTF, &error)) << error.toStdString();
+        EXPECT_EQ(edit.toPlainText(), QStringLiteral("before \ufffc after"));
+        const QByteArray saved = RtfGenerate(edit.document());
+        EXPECT_TRUE(saved.contains(group)) << saved.toStdString();
+        QTextEdit again;
+        ASSERT_TRUE(RtfStreamIn(&again, saved, SF_RTF, &error));
+        EXPECT_EQ(RtfGenerate(again.document()), saved);
+    }
+}
+
+TEST(RichTextReading, TabStopsKeepTheirAlignmentInOrder)
+{
+    struct Case {
+        const char* name;
+        const char* tabs;
+        std::vector<LONG> expected;  // position | alignment << 24
+    };
+    const Case cases[] = {
+        {"left stops out of order", "\\tx2880\\tx720", {720, 2880}},
+        {"right, centre and decimal", "\\tqr\\tx4320\\tqc\\tx1440\\tqdec\\tx2880\\tx5760",
+         {1440 | TAB_CENTER << 24, 2880 | TAB_DECIMAL << 24, 4320 | TAB_RIGHT << 24, 5760}},
+        {"a position given twice: the last one", "\\tx720\\tqr\\tx720", {720 | TAB_RIGHT << 24}},
+        {"alignment only for the next stop", "\\tqc\\tx720\\tx1440", {720 | TAB_CENTER << 24, 1440}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray rtf = QByteArray("{\\rtf1\\pard") + c.tabs + " a\\tab b\\par}";
+        QTextEdit edit;
+        ASSERT_TRUE(RtfStreamIn(&edit, rtf, SF_RTF, nullptr));
+        const PARAFORMAT pf = paraAt(edit, 0);
+        EXPECT_EQ(std::vector<LONG>(pf.rgxTabs, pf.rgxTabs + pf.cTabCount), c.expected);
+        // The layout's stops, in order and of their kind.
+        const QList<QTextOption::Tab> shown = edit.document()->begin().blockFormat().tabPositions();
+        ASSERT_EQ(shown.size(), qsizetype(c.expected.size()));
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            static constexpr QTextOption::TabType kTypes[] = {
+                QTextOption::LeftTab, QTextOption::CenterTab, QTextOption::RightTab,
+                QTextOption::DelimiterTab};
+            EXPECT_EQ(shown[i].type, kTypes[TabAlignment(c.expected[size_t(i)])]);
+            if (i > 0)
+                EXPECT_LT(shown[i - 1].position, shown[i].position);
+        }
+        // Written and read again alike.
+        QTextEdit again;
+        roundTrip(edit, again);
+        const PARAFORMAT back = paraAt(again, 0);
+        EXPECT_EQ(std::vector<LONG>(back.rgxTabs, back.rgxTabs + back.cTabCount), c.expected);
+    }
+}
+
+TEST(RichTextWriting, DefaultFaceIsARealFaceWithPitchAndFamily)
+{
+    // Text that carries no face of its own takes the document's default font, which the font
+    // configuration may name by an alias.
+    QTextDocument doc;
+    QFont alias(QStringLiteral("Sans Serif"));
+    doc.setDefaultFont(alias);
+    QTextCursor(&doc).insertText(QStringLiteral("plain"));
+    const QByteArray rtf = RtfGenerate(&doc);
+    const QByteArray table = rtf.mid(rtf.indexOf("{\\fonttbl"), rtf.indexOf("}}") - rtf.indexOf("{\\fonttbl"));
+    EXPECT_FALSE(table.contains(" Sans Serif;")) << table.toStdString();
+    EXPECT_TRUE(table.contains("\\fswiss\\fprq2")) << table.toStdString();
+    EXPECT_TRUE(table.contains(QFontInfo(alias).family().toUtf8() + ";")) << table.toStdString();
+}
+
+TEST(RichTextReading, LastParagraphWithoutMarkKeepsItsFormat)
+{
+    struct Case {
+        const char* name;
+        const char* rtf;
+        WORD alignment;
+        LONG start, right, offset;
+    };
+    const Case cases[] = {
+        {"only paragraph", "{\\rtf1\\pard\\qc\\li1080\\ri360\\fi-360 centred}", PFA_CENTER, 720, 360, 360},
+        {"after a marked one", "{\\rtf1 first\\par\\pard\\qr\\ri720 last}", PFA_RIGHT, 0, 720, 0},
+        {"cut short in a group", "{\\rtf1{\\pard\\qj\\li1440 cut", PFA_JUSTIFY, 1440, 0, 0},
+        {"marked last paragraph", "{\\rtf1\\pard\\qc\\li720 marked\\par}", PFA_CENTER, 720, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextEdit edit;
+        QString error;
+        ASSERT_TRUE(RtfStreamIn(&edit, QByteArray(c.rtf), SF_RTF, &error)) << error.toStdString();
+        const PARAFORMAT pf = paraAt(edit, RtfGetTextLength(&edit));
+        EXPECT_EQ(pf.wAlignment, c.alignment);
+        EXPECT_EQ(pf.dxStartIndent, c.start);
+        EXPECT_EQ(pf.dxRightIndent, c.right);
+        EXPECT_EQ(pf.dxOffset, c.offset);
+    }
 }
 
 TEST(RichTextReading, ToleratedOddities)

@@ -92,14 +92,14 @@ TEST(RichEditFormat, SuperscriptShrinksAndGrowsBack)
     Editor e(12);
     RtfSetCharEffects(e.edit, CFM_OFFSET, 1);
     EXPECT_EQ(selPoints(*e.edit), 10);
-    EXPECT_EQ(selFormat(*e.edit).yOffset, PointsToTwips(&e.parent, 2));
+    EXPECT_EQ(selFormat(*e.edit).yOffset, 40);  // 2 points
     EXPECT_EQ(RtfGetCommandState(e.edit, 540), 8u);  // superscript checked
     EXPECT_EQ(RtfGetCommandState(e.edit, 539), 0u);
 
     // Subscript of raised text lowers it without another shrink.
     RtfSetCharEffects(e.edit, CFM_OFFSET, -1);
     EXPECT_EQ(selPoints(*e.edit), 10);
-    EXPECT_EQ(selFormat(*e.edit).yOffset, -PointsToTwips(&e.parent, 2));
+    EXPECT_EQ(selFormat(*e.edit).yOffset, -40);
 
     RtfSetCharEffects(e.edit, CFM_OFFSET, -1);
     EXPECT_EQ(selFormat(*e.edit).yOffset, 0);
