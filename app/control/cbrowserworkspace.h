@@ -71,6 +71,13 @@ public:
     BOOL UpdateFrameTitle();
     // Always empty; *quote receives the identifier quote.
     QString GetIdentifierQuote(char16_t* quote);
+    // The same pair as out values: an empty table-qualifier text and the identifier quote.
+    void GetQuoteDefaults(QString* text, char16_t* quote)
+    {
+        const QString empty = GetIdentifierQuote(quote);
+        if (text)
+            *text = empty;
+    }
     // Sets the SQL-92 Unicode string flag from the DBMS name or, without one, the driver.
     void ApplySql92UnicodeFlag();
 

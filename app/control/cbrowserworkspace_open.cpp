@@ -4,6 +4,7 @@
 #include "app/control/cbrowserworkspace.h"
 
 #include "app/control/cquorvanectrl.h"
+#include "app/panes/ctablepane.h"
 #include "app/reader/cqvsbrowserapp.h"
 #include "app/res/commandids.h"
 #include "app/res/stringtable.h"
@@ -151,7 +152,7 @@ int32_t CBrowserWorkspace::Connect(BOOL ask)
     if (ask && !ChooseDataSource(driver))
         return 0;
     if (m_pCtrl) {
-        if (m_bRowBrowserOpen)
+        if (const CTablePane* pane = m_pCtrl->TablePane(); pane && pane->m_hBrowser)
             m_pCtrl->ExecuteCommand(ID_FILE_CLOSE_TABLE);
         if (HasOpenView())
             m_pCtrl->ExecuteCommand(ID_FILE_CLOSE_VIEW);
@@ -173,6 +174,9 @@ int32_t CBrowserWorkspace::Connect(BOOL ask)
                            platform::toQString(m_Workspace[0].userSourceName);
         UpdateFrameTitle();
         m_chSourceQuote = m_chQuote;
+        // The new connection is put to use at once: the user picks one of its tables.
+        if (m_pCtrl)
+            m_pCtrl->ExecuteCommand(ID_FILE_OPEN_TABLE);
     }
     return conn;
 }

@@ -110,7 +110,7 @@ BOOL CBrowserWorkspace::OnNodeSelected(HTREEITEM item)
     node->displayItem = item;
 
     if (m_pCtrl)
-        m_pCtrl->SetTreeCaption(CViewDefinition::GetEntryProp_Name(entry));
+        m_pCtrl->SetTreeCaptionTitle(CViewDefinition::GetEntryProp_Name(entry));
     CTableTabWnd* tabs = TabWnd();
     CTablePane* pane = TablePane();
     const int remembered = tabs ? tabs->GetCurSel() : -1;
@@ -200,6 +200,8 @@ BOOL CBrowserWorkspace::OnNodeSelected(HTREEITEM item)
     } else if (pane && !pane->m_bHtmlViewShown) {
         pane->m_bHtmlViewShown = 1;
     }
+    if (count == 0 && pane)
+        pane->SyncRowWithTreeNode(TRUE);
     return TRUE;
 }
 

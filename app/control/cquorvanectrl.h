@@ -84,6 +84,11 @@ public:
     BOOL GetTreeImageRect(const RECT& client, RECT& out, BOOL full) const;
     // Notes which slots show the tree (their captions are higher); TRUE when that changed.
     BOOL UpdateCaptionHeights();
+    BOOL UpdateTreeSlotFlags();
+    // The slot's caption rectangle, narrowed by the tree's icon area (GetCaptionRect).
+    BOOL GetSlotRect(const RECT& client, RECT* out, uint32_t slot) const;
+    // The tree caption's icon area (GetTreeImageRect).
+    BOOL GetCaptionIconRect(const RECT& client, RECT& out, BOOL full) const;
     // Computes all rectangles and positions the pane windows; 0 without a window.
     int RecalcLayout();
 
@@ -102,6 +107,11 @@ public:
     void SetTreeCaption2(const QString& text);
     void SetTablePaneCaption(const QString& text);
     void SetDocPaneCaption(const QString& text);
+    // The tree caption's first line (the entry's name, or the column of a table level), its
+    // second line (the selected node's label) and the document pane's caption.
+    void SetTreeCaptionTitle(const QString& text);
+    void SetTreeCaptionText(const QString& text);
+    void SetDocCaptionText(const QString& text);
     void InvalidateCaption(uint32_t kind);
     // Sets the pane colour (the system window colour on 16- and 256-colour screens), its brushes,
     // and gives it to the panes.
@@ -308,13 +318,13 @@ public:
 
     // The tree's image lists (normal and state images in two sizes, the fitted state list and
     // one spare) and the popup menu of the control's context menus.
-    CImageListEx m_imlSmall{16, 16};
-    CImageListEx m_imlLarge{32, 32};
+    CImageListEx m_imlTreeSmall{16, 16};
+    CImageListEx m_imlTreeLarge{32, 32};
     CImageListEx m_imlStateSmall{4, 16};
     CImageListEx m_imlStateLarge{4, 32};
-    CImageListEx m_imlStateFitted{4, 16};
-    CImageListEx m_imlExtra{16, 16};
-    CThemedMenu m_menuPopup;
+    CImageListEx m_imlStateCustom{4, 16};
+    CImageListEx m_imlCaptionButtons{16, 16};
+    CThemedMenu m_popupMenu;
     // ---- end app-shell ----
 
     // ---- pages-themes: display switches ----
@@ -360,16 +370,19 @@ public:
     // ---- end pages-themes ----
 
     // ---- tree-images: the tree's image lists ----
-    // m_imlExtra anew with the two extra images; TRUE when it exists.
+    // m_imlCaptionButtons anew with the two extra images; TRUE when it exists.
     BOOL CreateExtraImageList();
     // m_imlStateSmall and m_imlStateLarge anew with their four state marks; TRUE when both exist.
     BOOL CreateStateImageLists();
-    // m_imlSmall and m_imlLarge anew and empty; TRUE when both exist.
+    // m_imlTreeSmall and m_imlTreeLarge anew and empty; TRUE when both exist.
     BOOL CreateNodeImageLists(int initial);
-    // Appends the 24 level images (12 levels, plain and selected) to m_imlSmall and m_imlLarge;
+    // Both tree lists anew with room for 24 images; the old ones are destroyed.
+    void CreateTreeImageLists();
+    // Appends the 24 level images (12 levels, plain and selected) to m_imlTreeSmall and m_imlTreeLarge;
     // the first new index of the large list, -1 on failure.
     int LoadNodeImages();
-    // Shows image index of m_imlLarge (-1: none) in the tree caption's image area.
+    int AddLevelImages();
+    // Shows image index of m_imlTreeLarge (-1: none) in the tree caption's image area.
     void SetCaptionIcon(int index);
     // The images the tree shows now (copies of the attached lists).
     const qvs_image_list& TreeNormalImages() const { return m_treeNormalImages; }
@@ -430,11 +443,11 @@ public:
     BOOL FillTreePopup(CThemedMenu* menu);
     // The search-hit popup's three items. TRUE.
     BOOL FillSearchPopup(CThemedMenu* menu);
-    // Empties m_menuPopup and fills it for the kind (2 tree, 3 search hits; other kinds get no
+    // Empties m_popupMenu and fills it for the kind (2 tree, 3 search hits; other kinds get no
     // items) without showing it; the popup counts as active until EndThemedPopup. TRUE when
     // items were added.
     BOOL BuildPopupMenu(int kind);
-    // Empties m_menuPopup; the popup is no longer active.
+    // Empties m_popupMenu; the popup is no longer active.
     void EndThemedPopup();
     // The tree-level popup at (x, y) in screen coordinates (both negative: at the cursor); FALSE
     // without a selected node of depth 1 or more.
@@ -453,7 +466,7 @@ public:
     // The table-columns popup: one item per column of the table pane, the chosen one checked;
     // the chosen item becomes the table pane's column unless it is binary.
     void ShowColumnMenu();
-    // Fills m_menuPopup with the table pane's columns; their count (0: nothing was built).
+    // Fills m_popupMenu with the table pane's columns; their count (0: nothing was built).
     int BuildColumnMenu();
     // Makes column the table pane's chosen column unless its SQL type is binary; FALSE then.
     BOOL ChooseColumn(int column);
@@ -536,8 +549,8 @@ public:
     void PickTableColumns();
     // Generate and run the browser's SELECT of its rows / of one level's values; the run's result
     // (above 0 with a result), -1 when no statement could be generated.
-    int QueryBrowserRows(SQLBrowser* browser, int growth, char16_t quote, int block);
-    int QueryBrowserLevel(SQLBrowser* browser, int level, char16_t quote, int block);
+    int RunSelect(SQLBrowser* browser, int growth, char16_t quote, int block);
+    int RunLevelSelect(SQLBrowser* browser, int level, char16_t quote, int block);
     // Sets the browser's conditions of the levels on the path from the root to the item; depth
     // gets the item's depth (0 the root, -1 none).
     void SetBrowserPathValues(HTREEITEM item, int* depth);

@@ -7,10 +7,20 @@
 #include "app/panes/ctablepane.h"
 #include "app/panes/ctabletabwnd.h"
 #include "app/reader/cqvsbrowserapp.h"
+#include "app/res/stringtable.h"
+#include "db/qvs_db.h"
+#include "platform/qtstring.h"
 #include "vdf/qvs_vdf.h"
 
 #include <QApplication>
 #include <QTreeWidget>
+
+namespace {
+
+constexpr UINT kBrowserRootTitleId = 10024;
+constexpr int kColumnNameUnits = 512;  // the browser writes at most 128 units
+
+}  // namespace
 
 BOOL CQuorvaneCtrl::ToggleTreePane()
 {
@@ -59,7 +69,8 @@ void CQuorvaneCtrl::SetCaptionVariant(BOOL on)
     // The caption is invalidated with its present shape; the next paint draws the new one.
     RECT caption{};
     const RECT client = ClientRect();
-    if (GetCaptionRect(client, &caption, GetPaneSlot(PaneKindTree)))
+    m_bTreeImageArea = 0;  // the whole caption, icon area included
+    if (GetSlotRect(client, &caption, GetPaneSlot(PaneKindTree)))
         update(QRect(caption.left, caption.top, caption.right - caption.left,
                      caption.bottom - caption.top));
     m_bTreeImageArea = on;
@@ -102,25 +113,45 @@ BOOL CQuorvaneCtrl::SetShowNodeNames(BOOL show)
 
 void CQuorvaneCtrl::UpdateNodeLabel(HTREEITEM item)
 {
-    if (!item || !m_pWorkspace)
+    if (!item || !m_pWorkspace || !m_wndTree)
         return;
+    const BOOL viewOpen = m_pWorkspace->HasOpenView();
     QString name;
-    if (m_pWorkspace->IsValidItem(item) && m_wndTree) {
+    if (m_pWorkspace->IsValidItem(item)) {
         ViewTreeNode* node = m_wndTree->GetNodeParam(item);
         if (node && node->entry)
             name = CViewDefinition::GetEntryProp_Name(node->entry);
+    } else if (CTablePane* pane = TablePane(); !viewOpen && pane && pane->m_hBrowser) {
+        // A level of the table's tree: its number names the browse column it shows.
+        const intptr_t level = reinterpret_cast<intptr_t>(m_wndTree->GetNodeParam(item));
+        if (level == 1) {
+            name = ResText(kBrowserRootTitleId);
+        } else if (level > 1 && pane->Columns() && level - 1 <= pane->ColumnCount()) {
+            char16_t column[kColumnNameUnits] = {};
+            qv_SQLBrowserGetProperty(pane->m_hBrowser, SQLBROWSER_PROP_COLNAME,
+                                     pane->Columns()[level - 2].nPickOrder, column,
+                                     m_pWorkspace->m_chQuote);
+            name = QString::fromUtf16(column);
+        }
     }
     if (!name.isEmpty()) {
-        QString text = item->text(0).left(511);
+        char16_t buffer[512] = {};
+        m_wndTree->GetNodeText(item, buffer, 512);
+        QString text = QString::fromUtf16(buffer);
         const QString prefix = name + QLatin1Char('=');
         if (m_bShowNodeNames && !text.contains(prefix))
             text = prefix + text;
         else if (!m_bShowNodeNames && text.contains(prefix))
             text = text.mid(text.indexOf(prefix) + prefix.size());
-        item->setText(0, text);
+        // Without names an open view's items show their nodes' labels as the tree asks for them.
+        if (!m_bShowNodeNames && viewOpen)
+            m_wndTree->SetNodeText(item, LPSTR_TEXTCALLBACK);
+        else
+            m_wndTree->SetNodeText(item, platform::u16ptr(text));
     }
-    for (int i = 0; i < item->childCount(); ++i)
-        UpdateNodeLabel(item->child(i));
+    for (HTREEITEM child = m_wndTree->GetFirstChild(item); child;
+         child = m_wndTree->GetNextSiblingNode(child))
+        UpdateNodeLabel(child);
 }
 
 BOOL CQuorvaneCtrl::ToggleReadAloud()

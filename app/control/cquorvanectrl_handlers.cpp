@@ -4,6 +4,8 @@
 #include "app/control/cquorvanectrl.h"
 
 #include "app/control/odbcinstaller.h"
+#include "app/panes/cdocpane.h"
+#include "app/panes/ctablepane.h"
 #include "app/res/stringtable.h"
 #include "db/qvs_db.h"
 #include "platform/hooks.h"
@@ -21,6 +23,10 @@ namespace {
 
 // The application's wait cursor count: the hourglass shows while it is above 0.
 int g_waitCursorCount = 0;
+
+constexpr UINT kProgramCaptionId = 4;
+// Modes of the document pane in which a focused tree must not move the record.
+constexpr DWORD kNoRecordSyncModes = 0x1000000 | 0x2000000 | 0x4000000;
 
 }  // namespace
 
@@ -85,7 +91,9 @@ BOOL CQuorvaneCtrl::OnNotify(platform::WPARAM id, platform::NMHDR* header,
         if (header->hwndFrom) {
             const bool gained = header->code == platform::NM_SETFOCUS;
             OnChildFocus(header->hwndFrom, gained);
-            if (gained && header->hwndFrom == m_wndTree)
+            const CDocPane* doc = DocPane();
+            const DWORD mode = doc ? doc->GetMode() : 0;
+            if (gained && header->hwndFrom == m_wndTree && !(mode & kNoRecordSyncModes))
                 SyncRecordWithTree();
         }
         return TRUE;
@@ -116,11 +124,20 @@ void CQuorvaneCtrl::OnChildFocus(QWidget* window, BOOL gotFocus)
 
 void CQuorvaneCtrl::SyncRecordWithTree()
 {
+    // An idle pane that shows no record forgets the row it waited for; the tree's node then
+    // decides the table pane's row.
+    if (CDocPane* doc = DocPane(); doc && doc->m_nBusy < 1 && !(doc->GetMode() & 0x3))
+        doc->m_nPendingRow = 0;
+    if (CTablePane* pane = TablePane())
+        pane->SyncRowWithTreeNode(TRUE);
 }
 
 void CQuorvaneCtrl::OnSetFocus(QWidget*)
 {
-    QWidget* target = m_wndTree;
+    CTablePane* pane = TablePane();
+    QWidget* target = pane && pane->GetRowCount() >= 1 && pane->RowList()
+                          ? static_cast<QWidget*>(pane->RowList())
+                          : static_cast<QWidget*>(m_wndTree);
     m_hLastFocus = target;
     if (target) {
         ResolveFocusWindow(target);
@@ -317,7 +334,14 @@ int CQuorvaneCtrl::ShowResMessageBox(UINT formatId, const QString& argument, UIN
 
 BOOL CQuorvaneCtrl::RunOdbcAdministrator()
 {
-    return ManageDataSources(this) ? TRUE : FALSE;
+    if (ManageDataSources(this))
+        return TRUE;
+    // unixODBC shows its administrator only through a graphical front-end library; without one
+    // the command would otherwise do nothing at all.
+    ShowMessageBox(QStringLiteral("The ODBC data source administrator cannot be opened: the ODBC "
+                                  "driver manager has no graphical front end installed."),
+                   ResText(kProgramCaptionId), platform::MB_ICONINFORMATION);
+    return FALSE;
 }
 
 // ---- The query protocol -------------------------------------------------------------------------

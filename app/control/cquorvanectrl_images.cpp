@@ -26,9 +26,9 @@ void CopyImages(const CImageListEx& from, qvs_image_list& to)
 
 BOOL CQuorvaneCtrl::CreateExtraImageList()
 {
-    if (!m_imlExtra.Create(2))
+    if (!m_imlCaptionButtons.Create(2))
         return FALSE;
-    m_imlExtra.AddBitmap(DrawTreeBitmap(TreeBitmapExtra), 2, kLevelMask, nullptr);
+    m_imlCaptionButtons.AddBitmap(DrawTreeBitmap(TreeBitmapExtra), 2, kLevelMask, nullptr);
     return TRUE;
 }
 
@@ -45,15 +45,25 @@ BOOL CQuorvaneCtrl::CreateStateImageLists()
 
 BOOL CQuorvaneCtrl::CreateNodeImageLists(int initial)
 {
-    const BOOL small = m_imlSmall.Create(initial);
-    const BOOL large = m_imlLarge.Create(initial);
+    const BOOL small = m_imlTreeSmall.Create(initial);
+    const BOOL large = m_imlTreeLarge.Create(initial);
     return small && large;
+}
+
+void CQuorvaneCtrl::CreateTreeImageLists()
+{
+    CreateNodeImageLists(24);
+}
+
+int CQuorvaneCtrl::AddLevelImages()
+{
+    return LoadNodeImages();
 }
 
 int CQuorvaneCtrl::LoadNodeImages()
 {
-    const int small = m_imlSmall.AddBitmap(DrawTreeBitmap(TreeBitmapLevelsSmall), 24, kLevelMask, nullptr);
-    const int large = m_imlLarge.AddBitmap(DrawTreeBitmap(TreeBitmapLevelsLarge), 24, kLevelMask, nullptr);
+    const int small = m_imlTreeSmall.AddBitmap(DrawTreeBitmap(TreeBitmapLevelsSmall), 24, kLevelMask, nullptr);
+    const int large = m_imlTreeLarge.AddBitmap(DrawTreeBitmap(TreeBitmapLevelsLarge), 24, kLevelMask, nullptr);
     return small < 0 ? -1 : large;
 }
 
@@ -83,7 +93,7 @@ BOOL CQuorvaneCtrl::SetLargeIcons(BOOL large)
         return FALSE;
     m_bLargeIcons = large;
     const int nominal = large ? 32 : 16;
-    AttachTreeImages(large ? m_imlLarge : m_imlSmall, large ? m_imlStateLarge : m_imlStateSmall);
+    AttachTreeImages(large ? m_imlTreeLarge : m_imlTreeSmall, large ? m_imlStateLarge : m_imlStateSmall);
     m_wndTree->setIconSize(QSize(nominal, nominal));
     if (!large)
         m_wndTree->setIndentation(17);
@@ -92,27 +102,27 @@ BOOL CQuorvaneCtrl::SetLargeIcons(BOOL large)
     if (h <= 0)
         h = nominal;
     if (h == 32 && !large) {
-        AttachTreeImages(m_imlSmall, m_imlStateLarge);
+        AttachTreeImages(m_imlTreeSmall, m_imlStateLarge);
         return TRUE;
     }
     if (h > 32 || (!large && h > 16 && h < 32)) {
         // Items of another height get state marks as high as they are, kept for the next call.
-        if (!m_imlStateFitted.GetHandle() || m_imlStateFitted.Height() != h) {
-            m_imlStateFitted.Destroy();
-            m_imlStateFitted.SetImageSize(4, h);
-            if (m_imlStateFitted.Create(4))
-                m_imlStateFitted.AddBitmap(DrawFittedStateBitmap(h), 4, kStateMask, nullptr);
+        if (!m_imlStateCustom.GetHandle() || m_imlStateCustom.Height() != h) {
+            m_imlStateCustom.Destroy();
+            m_imlStateCustom.SetImageSize(4, h);
+            if (m_imlStateCustom.Create(4))
+                m_imlStateCustom.AddBitmap(DrawFittedStateBitmap(h), 4, kStateMask, nullptr);
         }
-        if (m_imlStateFitted.GetHandle())
-            AttachTreeImages(large ? m_imlLarge : m_imlSmall, m_imlStateFitted);
+        if (m_imlStateCustom.GetHandle())
+            AttachTreeImages(large ? m_imlTreeLarge : m_imlTreeSmall, m_imlStateCustom);
     }
     return TRUE;
 }
 
 void CQuorvaneCtrl::SetCaptionIcon(int index)
 {
-    m_imlLarge.SetCurrent(index);
+    m_imlTreeLarge.SetCurrent(index);
     RECT area;
-    if (m_bTreeImageArea && GetTreeImageRect(ClientRect(), area, TRUE))
+    if (m_bTreeImageArea && GetCaptionIconRect(ClientRect(), area, TRUE))
         repaint(area.left, area.top, area.right - area.left, area.bottom - area.top);
 }

@@ -298,6 +298,21 @@ BOOL CQuorvaneCtrl::GetTreeImageRect(const RECT& client, RECT& out, BOOL full) c
     return shown;
 }
 
+BOOL CQuorvaneCtrl::UpdateTreeSlotFlags()
+{
+    return UpdateCaptionHeights();
+}
+
+BOOL CQuorvaneCtrl::GetSlotRect(const RECT& client, RECT* out, uint32_t slot) const
+{
+    return GetCaptionRect(client, out, slot);
+}
+
+BOOL CQuorvaneCtrl::GetCaptionIconRect(const RECT& client, RECT& out, BOOL full) const
+{
+    return GetTreeImageRect(client, out, full);
+}
+
 BOOL CQuorvaneCtrl::UpdateCaptionHeights()
 {
     BOOL changed = FALSE;
@@ -472,9 +487,14 @@ void CQuorvaneCtrl::UpdatePaneColors()
     m_brPane = QBrush(ToQColor(m_crPane));
     m_brHighlight = QBrush(ToQColor(HighlightColorFor(m_crPane)));
     if (m_wndTablePane) {
+        // Item views (the row list, the record list) paint their base colour: the pane's
+        // palette carries both roles down to them.
         QPalette p = m_wndTablePane->palette();
         p.setColor(QPalette::Window, ToQColor(m_crPane));
+        p.setColor(QPalette::Base, ToQColor(m_crPane));
         m_wndTablePane->setPalette(p);
+        if (CTablePane* pane = TablePane())
+            pane->ApplyBackgroundColor();
     }
     // ---- docpane: the document pane takes the colour ----
     ApplyDocPaneColor();

@@ -185,7 +185,7 @@ void CQuorvaneCtrl::DrawPanes(QPainter* dc, const RECT& c)
     }
     RECT treeImage;
     if (GetPaneSlot(PaneKindTree) && GetTreeImageRect(c, treeImage, TRUE))
-        m_imlLarge.DrawCurrent(dc, &treeImage, -1);
+        m_imlTreeLarge.DrawCurrent(dc, &treeImage, -1);
     for (uint32_t slot : {PaneSlotSecond, PaneSlotBottom}) {
         if (GetCaptionRect(c, &caption, slot)) {
             RECT text = textRectOf(caption, slot);
@@ -249,6 +249,21 @@ bool storeCaption(QString& stored, const QString& text)
 }
 
 }  // namespace
+
+void CQuorvaneCtrl::SetTreeCaptionTitle(const QString& text)
+{
+    SetTreeCaption(text);
+}
+
+void CQuorvaneCtrl::SetTreeCaptionText(const QString& text)
+{
+    SetTreeCaption2(text);
+}
+
+void CQuorvaneCtrl::SetDocCaptionText(const QString& text)
+{
+    SetDocPaneCaption(text);
+}
 
 void CQuorvaneCtrl::SetTreeCaption(const QString& text)
 {

@@ -133,20 +133,20 @@ BOOL CQuorvaneCtrl::FillSearchPopup(CThemedMenu* menu)
 
 BOOL CQuorvaneCtrl::BuildPopupMenu(int kind)
 {
-    m_menuPopup.DestroyMenu();
-    if (!m_menuPopup.CreatePopupMenu())
+    m_popupMenu.DestroyMenu();
+    if (!m_popupMenu.CreatePopupMenu())
         return FALSE;
     m_bPopupActive = TRUE;
     if (kind == PopupTree)
-        FillTreePopup(&m_menuPopup);
+        FillTreePopup(&m_popupMenu);
     else if (kind == PopupSearchHits)
-        FillSearchPopup(&m_menuPopup);
-    return m_menuPopup.actions().isEmpty() ? FALSE : TRUE;
+        FillSearchPopup(&m_popupMenu);
+    return m_popupMenu.actions().isEmpty() ? FALSE : TRUE;
 }
 
 void CQuorvaneCtrl::EndThemedPopup()
 {
-    m_menuPopup.DestroyMenu();
+    m_popupMenu.DestroyMenu();
     m_bPopupActive = FALSE;
 }
 
@@ -165,12 +165,12 @@ void CQuorvaneCtrl::ShowPopupMenu(int kind, UINT)
     }
     UINT chosen = 0;
     if (BuildPopupMenu(kind)) {
-        const QMetaObject::Connection init = connect(&m_menuPopup, &QMenu::aboutToShow, this,
-            [this] { OnInitMenuPopup(&m_menuPopup, 0, FALSE); });
-        const QMetaObject::Connection hover = connect(&m_menuPopup, &QMenu::hovered, this,
-            [this](QAction* a) { OnMenuSelect(CThemedMenu::ItemCommandId(a), MF_OWNERDRAW, &m_menuPopup); });
+        const QMetaObject::Connection init = connect(&m_popupMenu, &QMenu::aboutToShow, this,
+            [this] { OnInitMenuPopup(&m_popupMenu, 0, FALSE); });
+        const QMetaObject::Connection hover = connect(&m_popupMenu, &QMenu::hovered, this,
+            [this](QAction* a) { OnMenuSelect(CThemedMenu::ItemCommandId(a), MF_OWNERDRAW, &m_popupMenu); });
         const QPoint at = QCursor::pos();
-        chosen = m_menuPopup.TrackPopupMenu(TPM_RIGHTBUTTON, at.x(), at.y(), this);
+        chosen = m_popupMenu.TrackPopupMenu(TPM_RIGHTBUTTON, at.x(), at.y(), this);
         disconnect(init);
         disconnect(hover);
         OnMenuSelect(0, 0xFFFF, nullptr);
@@ -189,8 +189,8 @@ int CQuorvaneCtrl::BuildColumnMenu()
     const int count = pane ? pane->GetListColumnCount() : 0;
     if (count < 1)
         return 0;
-    m_menuPopup.DestroyMenu();
-    if (!m_menuPopup.CreatePopupMenu())
+    m_popupMenu.DestroyMenu();
+    if (!m_popupMenu.CreatePopupMenu())
         return 0;
     m_bPopupActive = TRUE;
     theApp.m_bMenuFont = 1;
@@ -198,8 +198,8 @@ int CQuorvaneCtrl::BuildColumnMenu()
     for (int column = 1; column <= count; ++column) {
         QString name;
         pane->GetColumnName(column, name);
-        m_menuPopup.AppendMenu(column == chosen ? MF_CHECKED : MF_STRING, UINT(column), name, -1);
-        if (QAction* item = m_menuPopup.actions().value(column - 1)) {
+        m_popupMenu.AppendMenu(column == chosen ? MF_CHECKED : MF_STRING, UINT(column), name, -1);
+        if (QAction* item = m_popupMenu.actions().value(column - 1)) {
             item->setCheckable(true);
             item->setChecked(column == chosen);
         }
@@ -224,9 +224,9 @@ void CQuorvaneCtrl::ShowColumnMenu()
     const QPoint at = QCursor::pos();
     UINT chosen = 0;
     if (BuildColumnMenu() > 0) {
-        const QMetaObject::Connection init = connect(&m_menuPopup, &QMenu::aboutToShow, this,
-            [this] { OnInitMenuPopup(&m_menuPopup, 0, FALSE); });
-        chosen = m_menuPopup.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x(), at.y(), this);
+        const QMetaObject::Connection init = connect(&m_popupMenu, &QMenu::aboutToShow, this,
+            [this] { OnInitMenuPopup(&m_popupMenu, 0, FALSE); });
+        chosen = m_popupMenu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x(), at.y(), this);
         disconnect(init);
     }
     theApp.m_bMenuFont = 0;
@@ -304,7 +304,7 @@ BOOL CQuorvaneCtrl::ShowTreeLevelMenu(int x, int y, int itemHeight)
     if (x >= 0 || y >= 0) {
         const QScreen* screen = this->screen();
         const int screenHeight = screen ? screen->geometry().height() : 0;
-        const POINT p = PlaceTreeLevelMenu(x, y, itemHeight, level, m_imlLarge.Height(), screenHeight);
+        const POINT p = PlaceTreeLevelMenu(x, y, itemHeight, level, m_imlTreeLarge.Height(), screenHeight);
         at = QPoint(p.x, p.y);
     }
     const QMetaObject::Connection hover = connect(&menu, &QMenu::hovered, this,
@@ -392,7 +392,7 @@ void CQuorvaneCtrl::DrawTreeLevelItem(DrawItemInfo* info, int level, const QSize
         DrawDottedLine(dc, colour, x, y, cell.left, y, TRUE, FALSE);
     }
     cell = RECT{cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2};
-    const CImageListEx& images = largeImages ? m_imlLarge : m_imlSmall;
+    const CImageListEx& images = largeImages ? m_imlTreeLarge : m_imlTreeSmall;
     images.Draw(dc, &cell, image, 0);
 }
 
@@ -406,8 +406,8 @@ void CQuorvaneCtrl::OnMeasureItem(int, MeasureItemInfo* info)
     if (m_bPopupActive || !info->itemData || !m_wndTree)
         return;
     const int depth = m_wndTree->GetItemLevel(static_cast<HTREEITEM>(info->itemData));
-    info->itemWidth = UINT((m_imlLarge.Width() + 4) * depth + 136);
-    info->itemHeight = UINT(m_imlLarge.Height() + 4);
+    info->itemWidth = UINT((m_imlTreeLarge.Width() + 4) * depth + 136);
+    info->itemHeight = UINT(m_imlTreeLarge.Height() + 4);
 }
 
 void CQuorvaneCtrl::OnDrawItem(int, DrawItemInfo* info)
@@ -416,7 +416,7 @@ void CQuorvaneCtrl::OnDrawItem(int, DrawItemInfo* info)
         return;
     const QPalette palette = QApplication::palette();
     DrawTreeLevelItem(info, int(info->itemId) - int(kTreeLevelBase),
-                      QSize(m_imlLarge.Width(), m_imlLarge.Height()), palette.color(QPalette::Base),
+                      QSize(m_imlTreeLarge.Width(), m_imlTreeLarge.Height()), palette.color(QPalette::Base),
                       palette.color(QPalette::WindowText), m_captionFonts.GetFont(0), TRUE, TRUE);
 }
 
@@ -453,13 +453,13 @@ void CQuorvaneCtrl::OnInitMenuPopup(QMenu* popup, UINT, BOOL sysMenu)
         }
     }
     if (!sysMenu && m_bPopupActive)
-        CThemedMenu::UpdateMenu(&m_menuPopup);
+        CThemedMenu::UpdateMenu(&m_popupMenu);
 }
 
 platform::LRESULT CQuorvaneCtrl::OnMenuChar(UINT ch, UINT flags, QMenu* menu)
 {
     if (m_bPopupActive)
-        return CThemedMenu::OnMenuChar(ch, flags, &m_menuPopup);
+        return CThemedMenu::OnMenuChar(ch, flags, &m_popupMenu);
     Q_UNUSED(menu);
     return 0;
 }

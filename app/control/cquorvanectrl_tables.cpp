@@ -66,7 +66,7 @@ BOOL OpenTableOf(CQuorvaneCtrl* ctrl, const char16_t* name, BOOL systemTable)
     }
     CTablePane* pane = ctrl->TablePane();
     const BOOL opened = pane ? pane->OpenTable(table, systemTable) : FALSE;
-    ctrl->UpdateCaptionHeights();
+    ctrl->UpdateTreeSlotFlags();
     if (opened) {
         qvw_SetViewName(first, nullptr);
         ws->m_strViewDefFile = ResText(kDataSourcePrefixId) +
@@ -125,7 +125,7 @@ BOOL CQuorvaneCtrl::OpenSourceTable()
         return FALSE;
     if (m_pWorkspace->m_strSourceTableList.isEmpty()) {
         char16_t quote = 0;
-        m_pWorkspace->m_strSourceTableList = m_pWorkspace->GetIdentifierQuote(&quote);
+        m_pWorkspace->GetQuoteDefaults(&m_pWorkspace->m_strSourceTableList, &quote);
         m_pWorkspace->m_chSourceQuote = quote;
     }
     return OpenTableOf(this, nullptr, TRUE);
@@ -198,7 +198,7 @@ void CQuorvaneCtrl::ShowTableInPanes(const tagCOLUMN_SETTING* columns, int picke
 
 // ---- The drill-down tree of the table ----------------------------------------------------------
 
-int CQuorvaneCtrl::QueryBrowserRows(SQLBrowser* browser, int growth, char16_t quote, int block)
+int CQuorvaneCtrl::RunSelect(SQLBrowser* browser, int growth, char16_t quote, int block)
 {
     std::u16string statement;
     if (qv_SQLBrowserGenSelect(browser, statement, quote) <= 0)
@@ -206,7 +206,7 @@ int CQuorvaneCtrl::QueryBrowserRows(SQLBrowser* browser, int growth, char16_t qu
     return qv_SQLBrowserExecCmd(browser, statement.c_str(), growth, block);
 }
 
-int CQuorvaneCtrl::QueryBrowserLevel(SQLBrowser* browser, int level, char16_t quote, int block)
+int CQuorvaneCtrl::RunLevelSelect(SQLBrowser* browser, int level, char16_t quote, int block)
 {
     std::u16string statement;
     if (qv_SQLBrowserGenLevelSelect(browser, level, statement, quote) <= 0)
@@ -277,7 +277,7 @@ void CQuorvaneCtrl::LoadBrowserChildNodes(HTREEITEM item, BOOL skipRows)
         SetRowFetched(0);
         SetQueryStatus(QUERYSTATUS_RUNNING);
         StartQueryProgress();
-        const int result = QueryBrowserRows(browser, kRowGrowth, quote, 0);
+        const int result = RunSelect(browser, kRowGrowth, quote, 0);
         SetRowFetched(-1);
         SetQueryStatus(QUERYSTATUS_DONE);
         StopProgress();
@@ -287,7 +287,7 @@ void CQuorvaneCtrl::LoadBrowserChildNodes(HTREEITEM item, BOOL skipRows)
         }
         return;
     }
-    if (QueryBrowserLevel(browser, depth + 1, quote, kLevelBlock) > 0)
+    if (RunLevelSelect(browser, depth + 1, quote, kLevelBlock) > 0)
         FillLevelItems(item, depth + 2, TRUE);
 }
 
@@ -313,7 +313,7 @@ void CQuorvaneCtrl::OnBrowserNodeSelected(HTREEITEM item)
                                  m_pWorkspace->m_chQuote);
         title = QString::fromUtf16(m_szText);
     }
-    SetTreeCaption2(title);
+    SetTreeCaptionTitle(title);
 }
 
 void CQuorvaneCtrl::PickTableColumns()

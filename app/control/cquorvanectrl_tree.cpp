@@ -5,9 +5,13 @@
 
 #include "app/control/cbrowserworkspace.h"
 #include "app/control/cworkspacetreectrl.h"
+#include "app/panes/cdocpane.h"
 #include "app/panes/ctablepane.h"
 #include "platform/treenotify.h"
 
+#include <QWidget>
+
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -59,6 +63,8 @@ void CQuorvaneCtrl::SetWorkspaceOwner()
 
 HTREEITEM CQuorvaneCtrl::FillTree()
 {
+    if (CTablePane* pane = TablePane())
+        pane->ClearContents(TRUE);
     ClearTree();
     if (!m_wndTree)
         return nullptr;
@@ -109,6 +115,7 @@ void CQuorvaneCtrl::ExpandSelectedNode(HTREEITEM item, BOOL skipRows)
     }
     if (m_wndTree)
         m_wndTree->ExpandNode(item);
+    UpdateNodeLabel(item);
 }
 
 void CQuorvaneCtrl::CollapseSelectedNode()
@@ -148,6 +155,7 @@ void CQuorvaneCtrl::ExpandBranch(HTREEITEM item)
     if (IsExpandStopRequested() || !item || !m_wndTree)
         return;
     m_wndTree->ExpandNode(item);
+    UpdateNodeLabel(item);
     for (HTREEITEM c = m_wndTree->GetFirstChild(item); c; c = m_wndTree->GetNextSiblingNode(c)) {
         pollExpandHook(this);
         if (IsExpandStopRequested())
@@ -180,15 +188,23 @@ BOOL CQuorvaneCtrl::OnTreeNotify(platform::WPARAM, platform::NMHDR* header,
         m_szText[0] = 0;
         m_wndTree->GetItemLabel(item, m_szText, 511, viewOpen);
         const QString label = QString::fromUtf16(m_szText);
-        SetTreeCaption(label);
+        SetTreeCaptionText(label);
         if (viewOpen)
-            SetDocPaneCaption(label);
+            SetDocCaptionText(label);
+        // The document pane must not refresh itself while the selection road runs.
+        CDocPane* doc = DocPane();
+        if (doc)
+            doc->m_nBusy = std::max(doc->m_nBusy + 1, 1);
         if (m_pWorkspace)
             m_pWorkspace->OnNodeSelected(item);
+        if (doc)
+            doc->m_nBusy = std::max(doc->m_nBusy - 1, 0);
         if (!viewOpen)
             OnBrowserNodeSelected(item);  // tables: the table pane, its tab and the caption
-        if (item != m_hViewRootItem && !m_wndTree->GetFirstChild(item))
+        if (item != m_hViewRootItem && !m_wndTree->GetFirstChild(item)) {
             LoadChildNodes(item, FALSE);
+            UpdateNodeLabel(item);
+        }
         m_wndTree->setFocus();
         break;
     }
@@ -226,6 +242,7 @@ BOOL CQuorvaneCtrl::OnTreeNotify(platform::WPARAM, platform::NMHDR* header,
             LoadChildNodes(node, FALSE);
             if (m_pWorkspace)
                 m_pWorkspace->ExpandTableNode(node);
+            UpdateNodeLabel(node);
         }
         break;
     }
@@ -245,6 +262,13 @@ BOOL CQuorvaneCtrl::OnTreeNotify(platform::WPARAM, platform::NMHDR* header,
                 m_wndTree->ExpandNode(node);
         } else if (key->wVKey == VK_SPACE) {
             m_wndTree->EnsureNodeVisible(node);
+            RECT text{};
+            if (node != m_hViewRootItem && m_wndTree->GetNodeRect(node, &text, TRUE)) {
+                // The popup opens under the node's text, on the screen.
+                const QPoint at = m_wndTree->viewport()->mapToGlobal(QPoint(text.left, text.bottom));
+                if (at.x() >= 0 && at.y() >= 0)
+                    ShowTreeLevelMenu(at.x(), at.y(), std::min(int(text.bottom - text.top) + 6, 48));
+            }
         }
         break;
     }

@@ -166,6 +166,16 @@ ViewTreeNode* CWorkspaceTreeCtrl::GetNodeParam(HTREEITEM item)
     return reinterpret_cast<ViewTreeNode*>(TreeViewGetNodeParam(handleOf(this), item));
 }
 
+BOOL CWorkspaceTreeCtrl::SetNodeText(HTREEITEM item, const char16_t* text)
+{
+    return TreeViewSetNodeText(handleOf(this), item, text);
+}
+
+BOOL CWorkspaceTreeCtrl::GetNodeText(HTREEITEM item, char16_t* buffer, int size)
+{
+    return TreeViewGetNodeText(handleOf(this), item, buffer, size);
+}
+
 // ---- Labels ---------------------------------------------------------------------------------------
 
 BOOL CWorkspaceTreeCtrl::GetItemLabel(HTREEITEM item, char16_t* buffer, int max, BOOL fromNode)

@@ -42,6 +42,11 @@ public:
                          int image, UINT stateBits);
     // The item's value: the ViewTreeNode it shows while a view is open; NULL when none.
     ViewTreeNode* GetNodeParam(HTREEITEM item);
+    // The item's text: LPSTR_TEXTCALLBACK makes the tree ask the owner whenever it shows the item,
+    // any other text ends that. 0 when accepted.
+    BOOL SetNodeText(HTREEITEM item, const char16_t* text);
+    // The text the item shows (the owner's answer for a callback item), cut to size - 1.
+    BOOL GetNodeText(HTREEITEM item, char16_t* buffer, int size);
 
     // The item's label into buffer (at most max characters): from its node's key value when
     // fromNode is set (TRUE when the node has a label), else its text, without a "name=" prefix

@@ -4,10 +4,14 @@
 #include "app/control/cquorvanectrl.h"
 
 #include "app/control/pointfont.h"
+#include "app/panes/cdocpane.h"
+#include "app/panes/ctablepane.h"
 #include "app/control/splittertracker.h"
 #include "app/control/syscolors.h"
+#include "db/qvs_db.h"
 #include "platform/hooks.h"
 #include "tests/control/rectprint.h"
+#include "tests/support/sandbox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -518,6 +522,118 @@ TEST_F(ControlWindow, PaneColoursAndHighlight)
     shot = ctrl.grab().toImage();
     EXPECT_EQ(shot.pixelColor(band.left + 1, 300), SysQColor(SysColor::BtnFace))
         << "with the system colour the bands take the button face";
+}
+
+TEST_F(ControlWindow, PaneColourReachesTheItemViews)
+{
+    // Item views fill with their base colour: the row list and the record lists must get it.
+    auto* pane = qobject_cast<CTablePane*>(ctrl.TablePaneWindow());
+    ASSERT_NE(pane, nullptr);
+    QWidget* rows = pane->CreateRowList();
+    ASSERT_NE(rows, nullptr);
+    ctrl.SetPaneColor(0x67FFFF);
+    EXPECT_EQ(rows->palette().color(QPalette::Base), ToQColor(0x67FFFF));
+    EXPECT_EQ(pane->palette().color(QPalette::Window), ToQColor(0x67FFFF));
+    const QImage shot = rows->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 5), ToQColor(0x67FFFF))
+        << "the empty row list paints the pane colour";
+}
+
+TEST_F(ControlWindow, TreePaneHiddenAndShownAgain)
+{
+    const RECT before = ctrl.ColumnSplitter();
+    const LONG width = before.right - before.left;
+    ASSERT_GT(before.left, 100);
+    ctrl.ToggleTreePane();
+    EXPECT_FALSE(ctrl.IsTreePaneShown());
+    EXPECT_TRUE(ctrl.HiddenSlots() & PaneSlotLeft);
+    EXPECT_FALSE(ctrl.HiddenSlots() & PaneSlotSecond);
+    EXPECT_FALSE(ctrl.TreeWindow()->isVisible()) << "hidden, not destroyed";
+    EXPECT_EQ(ctrl.ColumnSplitter().right - ctrl.ColumnSplitter().left, width);
+    EXPECT_LE(ctrl.ColumnSplitter().left, 3) << "the band moved to the left edge";
+    EXPECT_LT(ctrl.TabWindow()->geometry().left(), 10) << "the table pane takes the width";
+
+    ctrl.ToggleTreePane();
+    EXPECT_TRUE(ctrl.IsTreePaneShown());
+    EXPECT_FALSE(ctrl.HiddenSlots() & PaneSlotLeft);
+    EXPECT_EQ(ctrl.ColumnSplitter().left, before.left) << "back where it was last shown";
+    EXPECT_TRUE(ctrl.TreeWindow()->isVisible());
+}
+
+TEST_F(ControlWindow, CollapsePanesToTheirCaptions)
+{
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        BOOL result;
+        uint32_t bits;  // pane and slot bit set by the first call
+    } cases[] = {
+        {"tree in the left slot", PaneKindTree, TRUE, 0x200 | 0x20000},
+        {"table in the second slot", PaneKindTable, TRUE, 0x400 | 0x40000},
+        {"document pane in no slot", PaneKindDocument, FALSE, 0},
+        {"a slot bit is no kind", 0x20000, FALSE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t style = ctrl.PaneStyle();
+        ASSERT_EQ(style & (c.bits ? c.bits : 1u) & ~1u, 0u);
+        EXPECT_EQ(ctrl.ToggleCollapsePane(c.kind), c.result);
+        EXPECT_EQ(ctrl.PaneStyle() ^ style, c.bits);
+        ctrl.ToggleCollapsePane(c.kind);
+        EXPECT_EQ(ctrl.PaneStyle(), style) << "a second call opens the pane again";
+    }
+    // Collapsed, the tree's slot shows its caption.
+    ctrl.ToggleCollapsePane(PaneKindTree);
+    EXPECT_GT(ctrl.LeftCaptionRect().bottom, ctrl.LeftCaptionRect().top);
+}
+
+TEST_F(ControlWindow, CaptionVariantGivesAndTakesTheIconArea)
+{
+    ctrl.LayoutPanes(0x1203);  // tree with its caption, table beside it
+    const RECT client{0, 0, 1000, 700};
+    RECT icon, caption;
+    ctrl.SetCaptionVariant(TRUE);
+    ASSERT_TRUE(ctrl.GetCaptionIconRect(client, icon, TRUE));
+    EXPECT_EQ(icon.right - icon.left, 36);
+    ASSERT_TRUE(ctrl.GetSlotRect(client, &caption, PaneSlotLeft));
+    EXPECT_EQ(caption.right, icon.left) << "the caption text ends at the icon area";
+
+    ctrl.SetCaptionVariant(FALSE);
+    EXPECT_FALSE(ctrl.IsCaptionVariant());
+    EXPECT_FALSE(ctrl.GetCaptionIconRect(client, icon, TRUE));
+    ASSERT_TRUE(ctrl.GetSlotRect(client, &caption, PaneSlotLeft));
+    EXPECT_EQ(caption.right, ctrl.LeftCaptionRect().right) << "the whole caption";
+}
+
+TEST_F(ControlWindow, FocusGivenToTheControlGoesToThePanes)
+{
+    auto* pane = qobject_cast<CTablePane*>(ctrl.TablePaneWindow());
+    ASSERT_NE(pane, nullptr);
+    QWidget* rows = pane->CreateRowList();
+    pane->ShowSubPane(CTablePane::SubRowList);
+    ctrl.OnSetFocus(nullptr);
+    EXPECT_EQ(ctrl.LastFocus(), ctrl.TreeWindow()) << "an empty table pane: the tree";
+    EXPECT_EQ(QApplication::focusWidget(), ctrl.TreeWindow());
+
+    // The table pane holds rows: its row list takes the focus.
+    const std::string db = testsupport::makeTempDir("focusrows").string() + "/rows.db";
+    testsupport::sqliteExec(db, "CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1), (2);");
+    if (!qv_SQLGetHENV()) {  // an earlier control's window ended the module for the process
+        qv_SQLLibStop();
+        qv_SQLLibStart();
+    }
+    const std::u16string connect = u"Driver=SQLite3;Database=" + std::u16string(db.begin(), db.end());
+    const int32_t conn = qv_SQLConnect(nullptr, connect.c_str(), nullptr, 0, 0, 0);
+    ASSERT_GT(conn, 0);
+    pane->SetSnapShot(qv_SnapShotBuildFromQuery(conn, u"SELECT A FROM T", 0, 0, 0));
+    ASSERT_EQ(pane->GetRowCount(), 2);
+    ctrl.OnSetFocus(nullptr);
+    EXPECT_EQ(ctrl.LastFocus(), rows) << "the row list is the target";
+
+    ctrl.FillTree();
+    EXPECT_EQ(pane->GetRowCount(), 0) << "filling the tree empties the table pane";
+    EXPECT_EQ(pane->GetSnapShot(), nullptr);
+    qv_SQLDisconnect(conn);
 }
 
 }  // namespace

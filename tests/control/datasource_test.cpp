@@ -9,6 +9,10 @@
 #include "platform/u16.h"
 #include "sqlitelike/foldlike.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 // unixODBC after the common header, and without its own HWND (the common header has one).
@@ -277,10 +281,32 @@ TEST(RegisterBibleDataSource, ALockedDatabaseIsReportedBusyWithinTheShortTimeOut
     EXPECT_NE(message.find(db.string()), std::string::npos) << message;
 }
 
-TEST(RunOdbcAdministrator, FailsWithoutAFrontEnd)
+TEST(RunOdbcAdministrator, WithoutAFrontEndTheUserIsTold)
 {
+    // The driver manager loads the administrator's front end named here; this one does not exist.
+    const char* previous = std::getenv("ODBCINSTUI");
+    const std::string saved = previous ? previous : "";
+    setenv("ODBCINSTUI", "versehall-no-such-front-end", 1);
     CQuorvaneCtrl ctrl;
+    QString text;
+    int boxes = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            text = box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    poll.start(20);
     EXPECT_EQ(ctrl.RunOdbcAdministrator(), FALSE);
+    poll.stop();
+    EXPECT_EQ(boxes, 1) << "a message box says why nothing opened";
+    EXPECT_TRUE(text.contains(QLatin1String("front end"))) << text.toStdString();
+    if (previous)
+        setenv("ODBCINSTUI", saved.c_str(), 1);
+    else
+        unsetenv("ODBCINSTUI");
 }
 
 }  // namespace

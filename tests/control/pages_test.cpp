@@ -330,6 +330,15 @@ void RunEndToEnd()
     ctrl.ToggleReadAloud();
     ASSERT_TRUE(WaitFor([&] { return loads >= 6; }));
 
+    // A reload shows the current page again, from the folder of the translation set now.
+    theApp.m_nTranslation = 1;
+    EXPECT_TRUE(ctrl.ReloadPage());
+    ASSERT_TRUE(WaitFor([&] { return loads >= 7; }));
+    EXPECT_TRUE(view->url().toLocalFile().endsWith(QLatin1String("/yln/B01C002.htm")))
+        << view->url().toString().toStdString();
+    EXPECT_EQ(workspace->m_strCurrentPage, QStringLiteral("B01C002.htm"));
+    theApp.m_nTranslation = 2;
+
     QThread::msleep(300);
     QCoreApplication::processEvents();
     const QImage shot = top.grab().toImage();
@@ -341,7 +350,7 @@ void RunEndToEnd()
     theApp.m_nTranslation = 4;
     workspace->m_strCurrentPage = QStringLiteral("index.htm");
     workspace->ShowCurrentPage(FALSE);
-    ASSERT_TRUE(WaitFor([&] { return loads >= 7; }));
+    ASSERT_TRUE(WaitFor([&] { return loads >= 8; }));
     EXPECT_TRUE(view->url().toLocalFile().endsWith(QLatin1String("/books/index.htm")));
     workspace->ShowChapterPage(QStringLiteral("B02C005.htm"), 2);
     ASSERT_TRUE(WaitFor([&] { return workspace->m_strCurrentPage == QLatin1String("B02C005.htm"); }));

@@ -160,23 +160,23 @@ TEST_F(TreeImagesTest, BookTreeItemsAndCaptionShowTheImagesOfTheirLevels)
 
     // Selecting a book shows its plain level image in the caption and its selected one in the tree.
     tree->setCurrentItem(genesis);
-    EXPECT_EQ(ctrl.m_imlLarge.GetCurrent(), base + 6);
+    EXPECT_EQ(ctrl.m_imlTreeLarge.GetCurrent(), base + 6);
     EXPECT_EQ(shownImage(tree, genesis), listImage(images, base + 7));
     EXPECT_EQ(shownImage(tree, root), listImage(images, base + 0));
     tree->setCurrentItem(nt);
-    EXPECT_EQ(ctrl.m_imlLarge.GetCurrent(), base + 4);
+    EXPECT_EQ(ctrl.m_imlTreeLarge.GetCurrent(), base + 4);
 
     // A captioned tree's image area shows the current image (the layout refills the tree and
     // selects the root again).
     ctrl.LayoutPanes(0x1203 | PaneStyleStacked);
-    ASSERT_EQ(ctrl.m_imlLarge.GetCurrent(), base + 0);
+    ASSERT_EQ(ctrl.m_imlTreeLarge.GetCurrent(), base + 0);
     RECT area;
     ASSERT_TRUE(ctrl.GetTreeImageRect(RECT{0, 0, ctrl.width(), ctrl.height()}, area, TRUE));
     const QPoint middle(area.left + std::min(16, (area.right - area.left) / 2),
                         area.top + std::min(16, (area.bottom - area.top) / 2));
     const QImage drawn = ctrl.grab().toImage();
-    ASSERT_TRUE(ctrl.m_imlLarge.GetHandle());
-    const QImage expected = ctrl.m_imlLarge.GetHandle()->images.at(base + 0).toImage();
+    ASSERT_TRUE(ctrl.m_imlTreeLarge.GetHandle());
+    const QImage expected = ctrl.m_imlTreeLarge.GetHandle()->images.at(base + 0).toImage();
     const QColor want = expected.pixelColor(middle - QPoint(area.left, area.top));
     ASSERT_EQ(want.alpha(), 255) << "the middle of a level image is opaque";
     EXPECT_EQ(drawn.pixelColor(middle * drawn.devicePixelRatio()).rgb(), want.rgb());
@@ -225,12 +225,12 @@ TEST_F(TreeImagesTest, FittedStateMarksAreBuiltOncePerItemHeight)
     const int h = ctrl.MeasureTreeItemHeight();
     ASSERT_GT(h, 32) << "a 40-pixel font makes high items";
     EXPECT_EQ(ctrl.TreeStateImages().imageSize, QSize(4, h));
-    EXPECT_EQ(ctrl.m_imlStateFitted.Height(), h);
-    const ImageListHandle fitted = ctrl.m_imlStateFitted.GetHandle();
+    EXPECT_EQ(ctrl.m_imlStateCustom.Height(), h);
+    const ImageListHandle fitted = ctrl.m_imlStateCustom.GetHandle();
     ASSERT_TRUE(fitted);
 
     ASSERT_TRUE(ctrl.SetLargeIcons(TRUE));
-    EXPECT_EQ(ctrl.m_imlStateFitted.GetHandle(), fitted) << "same height: the list is kept";
+    EXPECT_EQ(ctrl.m_imlStateCustom.GetHandle(), fitted) << "same height: the list is kept";
     EXPECT_EQ(ctrl.TreeStateImages().imageSize, QSize(4, ctrl.MeasureTreeItemHeight()));
 
     // The marks sit centred: image 1's mark covers the middle row, not the first.
@@ -265,8 +265,8 @@ TEST_F(TreeImagesTest, EntryIconsComeFirstAndAMissingFileFallsBackToTheLevelImag
     EXPECT_EQ(missing->Reserved1, -1);
     EXPECT_EQ(moved->Reserved1, 1);
     EXPECT_EQ(plain->Reserved1, -1);
-    EXPECT_EQ(ctrl.m_imlLarge.GetCount(), 2);
-    EXPECT_EQ(ctrl.m_imlSmall.GetCount(), 2);
+    EXPECT_EQ(ctrl.m_imlTreeLarge.GetCount(), 2);
+    EXPECT_EQ(ctrl.m_imlTreeSmall.GetCount(), 2);
 
     // Behind the entry icons the level images follow, so the base moves past them.
     const int base = ctrl.LoadNodeImages();
@@ -279,9 +279,9 @@ TEST_F(TreeImagesTest, EntryIconsComeFirstAndAMissingFileFallsBackToTheLevelImag
 
     ASSERT_TRUE(ctrl.SetLargeIcons(TRUE));
     ctrl.SetCaptionIcon(1);
-    EXPECT_EQ(ctrl.m_imlLarge.GetCurrent(), 1);
+    EXPECT_EQ(ctrl.m_imlTreeLarge.GetCurrent(), 1);
     ctrl.SetCaptionIcon(99);
-    EXPECT_EQ(ctrl.m_imlLarge.GetCurrent(), 1) << "an index past the list is refused";
+    EXPECT_EQ(ctrl.m_imlTreeLarge.GetCurrent(), 1) << "an index past the list is refused";
     theApp.m_strProgramFolder = savedProgramFolder;
 }
 

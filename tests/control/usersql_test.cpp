@@ -356,17 +356,32 @@ TEST_F(UserSqlView, RowsLowerTheDocumentPaneBusyCount)
 {
     CDocPane* doc = ctrl.DocPane();
     ASSERT_NE(doc, nullptr);
+    // The selection makes the node stand for the row of its tree level (2 for an author); the
+    // count is lowered when the rows' current row passes it, or always when the tab's entry
+    // has 0x4.
     const struct Case {
         const char* author;
+        bool leaf4;
         int before;
         int after;
-    } cases[] = {{"O'Brien", 2, 1}, {"O'Brien", 0, 0}, {"Nobody", 2, 2}};
+    } cases[] = {{"O'Brien", false, 2, 2}, {"O'Brien", true, 2, 1}, {"O'Brien", true, 0, 0},
+                 {"Nobody", true, 2, 2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.author);
-        ASSERT_NE(SelectAuthor(QString::fromUtf8(c.author)), nullptr);
+        SCOPED_TRACE(std::string(c.author) + (c.leaf4 ? " with 0x4" : ""));
+        HTREEITEM item = SelectAuthor(QString::fromUtf8(c.author));
+        ASSERT_NE(item, nullptr);
+        tagDEF_ENTRY* books = nullptr;
+        for (auto* e = static_cast<tagDEF_ENTRY*>(ctrl.TreeCtrl()->GetNodeParam(item)->entry->firstChild);
+             e; e = static_cast<tagDEF_ENTRY*>(e->next))
+            if (CViewDefinition::GetEntryProp_Name(e) == QLatin1String("Books"))
+                books = e;
+        ASSERT_NE(books, nullptr);
+        const int32_t leaf = books->LeafNode;
+        books->LeafNode = c.leaf4 ? (leaf | 0x4) : (leaf & ~0x4);
         doc->m_nBusy = c.before;
         ASSERT_TRUE(ws->SelectTab(TabBooks));
         EXPECT_EQ(doc->m_nBusy, c.after);
+        books->LeafNode = leaf;
     }
     doc->m_nBusy = 0;
 }

@@ -3,7 +3,12 @@
 // the naming of an untitled view definition.
 #include "app/control/cbrowserworkspace.h"
 #include "app/control/cquorvanectrl.h"
+#include "app/control/ctablechooserdialog.h"
 #include "app/control/cworkspacetreectrl.h"
+#include "app/panes/cdocpane.h"
+#include "app/panes/ctablepane.h"
+#include "app/panes/ctabletabwnd.h"
+#include "app/res/commandids.h"
 #include "app/reader/booknames.h"
 #include "app/reader/cqvsbrowserapp.h"
 #include "platform/files.h"
@@ -13,6 +18,9 @@
 #include "vdf/qvs_vdf.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -21,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -475,7 +484,6 @@ TEST_F(WorkspaceControlTest, EnterAndDeleteOnTheTree)
     const int before = ot->childCount();
     EXPECT_EQ(sendKey(platform::VK_DELETE), 0);
     EXPECT_EQ(ot->childCount(), before) << "Delete does nothing";
-    EXPECT_EQ(sendKey(platform::VK_SPACE), 0);
 }
 
 TEST_F(WorkspaceControlTest, ExpandAllStoppedFromTheHook)
@@ -556,6 +564,453 @@ TEST_F(WorkspaceControlTest, UpdateFrameTitleRenamesAnUntitledDefinition)
         }
         EXPECT_EQ(top.windowTitle(), QStringLiteral("Versehall"))
             << "the frame shows the program's title, not the view";
+    }
+}
+
+// The first bytes of a file; empty when it cannot be read.
+std::string readHead(const fs::path& file, size_t n)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string head(n, '\0');
+    in.read(head.data(), std::streamsize(n));
+    head.resize(size_t(in.gcount()));
+    return head;
+}
+
+// The name of the entry an item's node comes from.
+QString entryNameOf(CWorkspaceTreeCtrl* tree, HTREEITEM item)
+{
+    ViewTreeNode* node = tree->GetNodeParam(item);
+    return node && node->entry ? CViewDefinition::GetEntryProp_Name(node->entry) : QString();
+}
+
+// Calls act on every modal dialog or popup that shows up while it runs, then closes it.
+class WindowWatch {
+public:
+    explicit WindowWatch(std::function<void(QWidget*)> act) : m_act(std::move(act))
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activePopupWidget();
+            if (!w)
+                w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            ++count;
+            m_act(w);
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+            else if (w->isVisible())
+                w->close();
+        });
+        m_poll.start(20);
+    }
+    int count = 0;
+
+private:
+    std::function<void(QWidget*)> m_act;
+    QTimer m_poll;
+};
+
+TEST_F(WorkspaceControlTest, SelectionFillsBothCaptionLinesWhileTheDocumentPaneIsBusy)
+{
+    registerBible();
+    ctrl.LayoutPanes(0xE07);  // tree, table and document pane, each with its caption
+    top.show();
+    QApplication::processEvents();
+    ws->OpenDefaultView();
+    CWorkspaceTreeCtrl* tree = ctrl.TreeCtrl();
+    HTREEITEM ot = tree->GetFirstChild(ctrl.ViewRootItem());
+    HTREEITEM book = tree->GetFirstChild(ot);
+    ASSERT_NE(book, nullptr);
+    // A book's entry is named as its label reads; another name tells the two lines apart.
+    setField(tree->GetNodeParam(book)->entry->Name, u"Book");
+    const QString name = entryNameOf(tree, book);
+    const QString label = labelOf(tree, book);
+    ASSERT_NE(name, label);
+
+    // The caption icon repaints the control at once, inside the selection road.
+    CDocPane* doc = ctrl.DocPane();
+    ASSERT_NE(doc, nullptr);
+    struct BusyProbe : QObject {
+        CDocPane* doc = nullptr;
+        int paints = 0;
+        int busyPaints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) {
+                ++paints;
+                busyPaints += doc->m_nBusy >= 1;
+            }
+            return false;
+        }
+    } probe;
+    probe.doc = doc;
+    ctrl.installEventFilter(&probe);
+    tree->SelectNode(book, TVGN_CARET);
+    ctrl.removeEventFilter(&probe);
+    EXPECT_GE(probe.busyPaints, 1) << "the document pane is busy while the node is selected ("
+                                   << probe.paints << " paints)";
+    EXPECT_EQ(doc->m_nBusy, 0) << "and idle afterwards";
+
+    QString first, second, docCaption;
+    const uint32_t treeSlot = ctrl.GetPaneSlot(PaneKindTree);
+    ctrl.GetSlotCaption(treeSlot, first, FALSE);
+    ctrl.GetSlotCaption(treeSlot, second, TRUE);
+    ctrl.GetSlotCaption(ctrl.GetPaneSlot(PaneKindDocument), docCaption, FALSE);
+    EXPECT_EQ(first, name) << "the first line names the entry";
+    EXPECT_EQ(second, label) << "the second line is the node's label";
+    EXPECT_EQ(docCaption, label);
+}
+
+TEST_F(WorkspaceControlTest, SpaceOpensTheLevelPopupUnderANodeButNotOnTheRoot)
+{
+    registerBible();
+    top.show();
+    ws->OpenDefaultView();
+    CWorkspaceTreeCtrl* tree = ctrl.TreeCtrl();
+    HTREEITEM root = ctrl.ViewRootItem();
+    HTREEITEM book = tree->GetFirstChild(tree->GetFirstChild(root));
+    ASSERT_NE(book, nullptr);
+    auto space = [&] {
+        platform::NMTVKEYDOWN nm{};
+        nm.hdr = platform::NMHDR{tree, 1, platform::TVN_KEYDOWN};
+        nm.wVKey = platform::VK_SPACE;
+        platform::LRESULT result = -1;
+        ctrl.OnNotify(1, &nm.hdr, &result);
+        return result;
+    };
+    int items = 0;
+    QPoint at;
+    WindowWatch watch([&](QWidget* w) {
+        if (auto* menu = qobject_cast<QMenu*>(w)) {
+            items = int(menu->actions().size());
+            at = menu->pos();
+        }
+    });
+
+    tree->SelectNode(root, TVGN_CARET);
+    EXPECT_EQ(space(), 0);
+    EXPECT_EQ(watch.count, 0) << "no popup on the root";
+
+    tree->SelectNode(book, TVGN_CARET);
+    EXPECT_EQ(space(), 0);
+    ASSERT_EQ(watch.count, 1) << "the tree-level popup opens on another node";
+    EXPECT_EQ(items, tree->GetItemLevel(book)) << "one item per level down to the node";
+    RECT text{};
+    ASSERT_TRUE(tree->GetNodeRect(book, &text, TRUE));
+    const QPoint under = tree->viewport()->mapToGlobal(QPoint(text.left, text.bottom));
+    EXPECT_EQ(at, under) << "under the node's text";
+}
+
+TEST_F(WorkspaceControlTest, NodeNamesPrefixTheLabelsAndComeOffAgain)
+{
+    registerBible();
+    ws->OpenDefaultView();
+    CWorkspaceTreeCtrl* tree = ctrl.TreeCtrl();
+    HTREEITEM ot = tree->GetFirstChild(ctrl.ViewRootItem());
+    HTREEITEM book = tree->GetFirstChild(ot);
+    ASSERT_NE(book, nullptr);
+    const QString label = labelOf(tree, book);
+    const QString prefixed = entryNameOf(tree, book) + "=" + label;
+
+    EXPECT_TRUE(ctrl.SetShowNodeNames(TRUE));
+    EXPECT_EQ(book->text(0), prefixed) << "the tree shows name=label";
+    EXPECT_EQ(ot->text(0), entryNameOf(tree, ot) + "=" + labelOf(tree, ot));
+    char16_t buffer[128] = {};
+    tree->GetItemLabel(book, buffer, 127, FALSE);
+    EXPECT_EQ(QString::fromUtf16(buffer), label) << "the label reader drops the prefix";
+
+    // Loading a node through any road labels it by the switch again.
+    HTREEITEM other = tree->GetNextSiblingNode(book);
+    ASSERT_NE(other, nullptr);
+    struct Road {
+        const char* what;
+        std::function<void()> run;
+    } roads[] = {
+        {"Enter", [&] {
+             platform::NMTVKEYDOWN nm{};
+             nm.hdr = platform::NMHDR{tree, 1, platform::TVN_KEYDOWN};
+             nm.wVKey = platform::VK_RETURN;
+             platform::LRESULT result = 0;
+             ctrl.OnNotify(1, &nm.hdr, &result);
+         }},
+        {"double click", [&] {
+             platform::NMHDR nm{tree, 1, platform::NM_DBLCLK};
+             platform::LRESULT result = 0;
+             ctrl.OnNotify(1, &nm, &result);
+         }},
+        {"selection", [&] {
+             tree->SelectNode(other, TVGN_CARET);
+             tree->SelectNode(book, TVGN_CARET);
+         }},
+        {"expand command", [&] { ctrl.ExpandSelectedNode(book, FALSE); }},
+        {"expand all", [&] { ctrl.ExpandAllNodes(); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        tree->SelectNode(book, TVGN_CARET);
+        tree->SetNodeText(book, platform::u16ptr(label));
+        ASSERT_EQ(book->text(0), label);
+        road.run();
+        EXPECT_EQ(book->text(0), prefixed);
+    }
+
+    EXPECT_TRUE(ctrl.SetShowNodeNames(FALSE));
+    EXPECT_EQ(book->text(0), label) << "the node's own label again";
+    EXPECT_TRUE(ctrl.SetShowNodeNames(FALSE));
+    EXPECT_EQ(book->text(0), label);
+}
+
+TEST_F(WorkspaceControlTest, RefreshNodeReloadsExpandsAndRelabels)
+{
+    registerBible();
+    ws->OpenDefaultView();
+    CWorkspaceTreeCtrl* tree = ctrl.TreeCtrl();
+    HTREEITEM nt = tree->GetNextSiblingNode(tree->GetFirstChild(ctrl.ViewRootItem()));
+    ASSERT_NE(nt, nullptr);
+    ctrl.SetShowNodeNames(TRUE);
+    tree->CollapseNode(nt);
+
+    EXPECT_TRUE(ws->RefreshNode(nt));
+    EXPECT_TRUE(nt->isExpanded());
+    ASSERT_EQ(nt->childCount(), 27) << "the children are loaded again";
+    HTREEITEM first = tree->GetFirstChild(nt);
+    EXPECT_EQ(first->text(0), entryNameOf(tree, first) + "=" + labelOf(tree, first))
+        << "the new items are labelled by the node-names switch";
+
+    EXPECT_FALSE(ws->RefreshNode(nullptr));
+}
+
+TEST_F(WorkspaceControlTest, CloseViewResetsTheTablePaneTabsTreeAndCaptions)
+{
+    registerBible();
+    ctrl.LayoutPanes(0x1203);
+    ws->OpenDefaultView();
+    CWorkspaceTreeCtrl* tree = ctrl.TreeCtrl();
+    HTREEITEM book = tree->GetFirstChild(tree->GetFirstChild(ctrl.ViewRootItem()));
+    tree->SelectNode(book, TVGN_CARET);
+    CTablePane* pane = ctrl.TablePane();
+    CTableTabWnd* tabs = ws->TabWnd();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    pane->m_pShownEntry = ws->GetRootEntry();
+    pane->m_pszKeyColumns = rawText(u"ID");
+    pane->m_pszOutputColumns = rawText(u"Book,Verse");
+    pane->m_pszColumnTypes = rawText(u"4,12");
+    pane->m_bHtmlViewShown = 1;
+    tabs->SetTab(0, -1, QStringLiteral("page"));
+    tabs->AddImage(QIcon(QPixmap(16, 16)));
+    QString caption;
+    ASSERT_TRUE(ctrl.GetSlotCaption(ctrl.GetPaneSlot(PaneKindTree), caption, TRUE));
+
+    ws->CloseView(TRUE);
+    EXPECT_FALSE(ws->HasOpenView());
+    EXPECT_EQ(pane->m_pShownEntry, nullptr);
+    EXPECT_EQ(pane->m_pszKeyColumns, nullptr);
+    EXPECT_EQ(pane->m_pszOutputColumns, nullptr);
+    EXPECT_EQ(pane->m_pszColumnTypes, nullptr);
+    EXPECT_FALSE(pane->m_bHtmlViewShown);
+    EXPECT_EQ(tabs->count(), 0) << "the tab window is emptied";
+    EXPECT_EQ(tabs->ImageCount(), 0) << "and its images dropped";
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_FALSE(ctrl.GetSlotCaption(ctrl.GetPaneSlot(PaneKindTree), caption, FALSE));
+    EXPECT_FALSE(ctrl.GetSlotCaption(ctrl.GetPaneSlot(PaneKindTree), caption, TRUE));
+}
+
+TEST_F(WorkspaceControlTest, SyncRecordWithTreeFollowsTheDocumentPane)
+{
+    registerBible();
+    ws->OpenDefaultView();
+    CWorkspaceTreeCtrl* tree = ctrl.TreeCtrl();
+    HTREEITEM book = tree->GetFirstChild(tree->GetFirstChild(ctrl.ViewRootItem()));
+    tree->SelectNode(book, TVGN_CARET);
+    CDocPane* doc = ctrl.DocPane();
+    CTablePane* pane = ctrl.TablePane();
+    ASSERT_NE(pane, nullptr);
+    struct Case {
+        const char* what;
+        bool throughFocus;  // NM_SETFOCUS of the tree instead of a direct call
+        DWORD mode;
+        int busy;
+        int pending;  // the record-row marker afterwards
+    } cases[] = {
+        {"idle, no record shown", false, 0x10, 0, 0},
+        {"busy", false, 0x10, 1, 5},
+        {"showing a record", false, DocModeEditor, 0, 5},
+        {"tree focused", true, 0x10, 0, 0},
+        {"tree focused in record-list mode", true, DocModeRecordList, 0, 5},
+        {"tree focused in an HTML mode", true, 0x2000000, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DWORD mode = doc->m_dwMode;
+        doc->m_dwMode = c.mode;
+        doc->m_nBusy = c.busy;
+        doc->m_nPendingRow = 5;
+        if (c.throughFocus) {
+            platform::NMHDR focus{tree, 1, platform::NM_SETFOCUS};
+            platform::LRESULT result = 0;
+            ctrl.OnNotify(1, &focus, &result);
+        } else {
+            ctrl.SyncRecordWithTree();
+        }
+        EXPECT_EQ(doc->m_nPendingRow, c.pending);
+        doc->m_dwMode = mode;
+        doc->m_nBusy = 0;
+    }
+    // The table pane's row follows the tree's node.
+    EXPECT_EQ(pane->GetNodeRowNumber(), tree->GetItemLevel(book));
+}
+
+TEST_F(WorkspaceControlTest, ConnectOffersTheTablesAndCloseConnectionLetsGo)
+{
+    const std::string dsn = uniqueDsn("Connect");
+    const fs::path db = dir / "connect.db";
+    testsupport::sqliteExec(db, "CREATE TABLE Empty (A INTEGER);"
+                                "CREATE TABLE One (A INTEGER); INSERT INTO One VALUES (1);");
+    testsupport::registerSqliteDsn(dsn, db);
+    const std::u16string source = platform::toU16(QString::fromStdString(dsn));
+    qvw_SetUserSourceName(&ws->m_Workspace[0], source.c_str());
+    qvw_SetUserConnectionStr(&ws->m_Workspace[0], (u"DSN=" + source).c_str());
+
+    int choosers = 0;
+    WindowWatch watch([&](QWidget* w) { choosers += qobject_cast<CTableChooserDialog*>(w) != nullptr; });
+    // The connect command asks for a data source first; cancelled, nothing changes.
+    EXPECT_FALSE(ctrl.ExecuteCommand(ID_FILE_CONNECT));
+    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(ws->m_Workspace[0].userConnection, 0);
+    choosers = 0;
+
+    const int32_t conn = ws->Connect(FALSE);
+    ASSERT_NE(conn, 0);
+    EXPECT_EQ(conn, ws->m_Workspace[0].userConnection);
+    EXPECT_EQ(choosers, 1) << "the table chooser follows the connection";
+    EXPECT_EQ(ws->m_strViewDefFile, "Data Source: " + QString::fromStdString(dsn));
+
+    // The catalogue and the one-row table of the connection.
+    const QString tables = ws->GetSchemaList(conn, 779);
+    EXPECT_TRUE(tables.split(',').contains("Empty")) << tables.toStdString();
+    EXPECT_TRUE(tables.split(',').contains("One")) << tables.toStdString();
+    EXPECT_TRUE(ws->GetSchemaList(0, 779).isEmpty());
+    ws->m_strConstTable = QStringLiteral("before");
+    EXPECT_FALSE(ws->FindConstTable(QStringLiteral("Empty,,Missing")));
+    EXPECT_EQ(ws->m_strConstTable, "before") << "kept when no table passes";
+    EXPECT_TRUE(ws->FindConstTable(QStringLiteral("Empty,,One,Empty")));
+    EXPECT_EQ(ws->m_strConstTable, "One");
+    EXPECT_FALSE(ws->FindConstTable(QString()));
+
+    EXPECT_TRUE(ws->CloseConnection());
+    EXPECT_EQ(ws->m_Workspace[0].userConnection, 0);
+    EXPECT_TRUE(ws->m_strViewDefFile.isEmpty());
+    EXPECT_FALSE(ws->CloseConnection()) << "nothing left to close";
+}
+
+TEST_F(WorkspaceControlTest, AnOpenViewKeepsItsConnection)
+{
+    registerBible();
+    ws->OpenDefaultView();
+    ASSERT_TRUE(ws->HasOpenView());
+    const int32_t conn = ws->m_Workspace[0].userConnection;
+    ASSERT_NE(conn, 0);
+    EXPECT_FALSE(ctrl.ExecuteCommand(ID_FILE_DISCONNECT));
+    EXPECT_FALSE(ws->CloseConnection());
+    EXPECT_EQ(ws->m_Workspace[0].userConnection, conn);
+}
+
+TEST_F(WorkspaceControlTest, OpenViewDefinitionCancelledOrChosen)
+{
+    registerBible();
+    ws->OpenDefaultView();
+    ASSERT_TRUE(ws->HasOpenView());
+    const QString file = QString::fromStdString((dir / "zem.vdf").string());
+    bool choose = false;
+    WindowWatch watch([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog)
+            return;
+        if (choose) {
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();  // public in QDialog
+        }
+    });
+    const QString savedGif = theApp.m_strBlankGifPath;
+    const fs::path gif = dir / "export" / "clear.gif";
+    fs::create_directories(gif.parent_path());
+    theApp.m_strBlankGifPath = QString::fromStdString(gif.string());
+
+    EXPECT_FALSE(ws->OpenViewDefinition());
+    EXPECT_EQ(watch.count, 1);
+    EXPECT_FALSE(fs::exists(gif));
+    EXPECT_TRUE(ws->HasOpenView()) << "cancelled: nothing is closed";
+    EXPECT_NE(ctrl.ViewRootItem(), nullptr);
+
+    choose = true;
+    EXPECT_TRUE(ws->OpenViewDefinition());
+    EXPECT_EQ(watch.count, 2);
+    ASSERT_NE(ctrl.ViewRootItem(), nullptr);
+    EXPECT_EQ(labelOf(ctrl.TreeCtrl(), ctrl.ViewRootItem()), QStringLiteral("Zemora"));
+    EXPECT_EQ(readHead(gif, 4), "GIF8") << "the blank image is written anew";
+    theApp.m_strBlankGifPath = savedGif;
+}
+
+TEST(ExtractClearGif, WritesTheBlankImageOverWhateverIsThere)
+{
+    const QString saved = theApp.m_strBlankGifPath;
+    const fs::path gif = testsupport::makeTempDir("cleargif") / "clear.gif";
+    std::ofstream(gif) << "not an image";
+    theApp.m_strBlankGifPath = QString::fromStdString(gif.string());
+    theApp.ExtractClearGif();
+    EXPECT_EQ(readHead(gif, 6).substr(0, 4), "GIF8");
+    EXPECT_LT(fs::file_size(gif), 1000u) << "a small blank image";
+    const auto size = fs::file_size(gif);
+    theApp.ExtractClearGif();
+    EXPECT_EQ(fs::file_size(gif), size) << "written whole again, not appended";
+
+    theApp.m_strBlankGifPath.clear();  // no path: nothing is written anywhere
+    theApp.ExtractClearGif();
+    theApp.m_strBlankGifPath = saved;
+}
+
+TEST_F(WorkspaceControlTest, TabSteppingOpensTheNewTabOfTheNode)
+{
+    registerBible();
+    ws->OpenDefaultView();
+    CWorkspaceTreeCtrl* tree = ctrl.TreeCtrl();
+    HTREEITEM book = tree->GetFirstChild(tree->GetFirstChild(ctrl.ViewRootItem()));
+    tree->SelectNode(book, TVGN_CARET);
+    tagDEF_ENTRY* entry = tree->GetNodeParam(book)->entry;
+    CTableTabWnd* tabs = ws->TabWnd();
+    ASSERT_NE(tabs, nullptr);
+
+    tabs->SetTabCount(0);
+    tabs->SetTab(0, -1, QStringLiteral("only"));
+    tabs->SetCurSel(0);
+    entry->Reserved4 = 7;
+    EXPECT_TRUE(ctrl.SelectNextTab());
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_EQ(entry->Reserved4, 7) << "a single tab: nothing is opened";
+
+    // The opened tab runs the node's command, which may rebuild the tabs: each step starts anew.
+    struct Step {
+        const char* what;
+        int from;
+        bool next;
+        int opened;  // the tab the node remembers as opened
+    } steps[] = {
+        {"next", 0, true, 1},
+        {"next wraps", 2, true, 0},
+        {"previous", 2, false, 1},
+        {"previous wraps", 0, false, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (int i = 0; i < 3; ++i)
+            tabs->SetTab(i, -1, QStringLiteral("tab %1").arg(i));
+        tabs->SetTabCount(3);
+        tabs->SetCurSel(step.from);
+        entry->Reserved4 = 7;
+        EXPECT_TRUE(step.next ? ctrl.SelectNextTab() : ctrl.SelectPreviousTab());
+        EXPECT_EQ(entry->Reserved4, step.opened) << "the node's tab was opened";
     }
 }
 

@@ -34,9 +34,9 @@ struct Item {
 // The items of the built popup after its command states were applied.
 std::vector<Item> popupItems(CQuorvaneCtrl& ctrl)
 {
-    ctrl.OnInitMenuPopup(&ctrl.m_menuPopup, 0, FALSE);
+    ctrl.OnInitMenuPopup(&ctrl.m_popupMenu, 0, FALSE);
     std::vector<Item> items;
-    for (QAction* action : ctrl.m_menuPopup.actions()) {
+    for (QAction* action : ctrl.m_popupMenu.actions()) {
         if (action->isSeparator())
             continue;
         items.push_back({CThemedMenu::ItemCommandId(action), action->text(), action->isEnabled(),
@@ -60,7 +60,7 @@ TEST_F(BookTreeTest, TreePopupHoldsLargeIconsMarkedByItsState)
         EXPECT_EQ(items[0].checked, bool(large));
         ctrl().EndThemedPopup();
         EXPECT_FALSE(ctrl().IsPopupActive());
-        EXPECT_TRUE(ctrl().m_menuPopup.actions().isEmpty());
+        EXPECT_TRUE(ctrl().m_popupMenu.actions().isEmpty());
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F(BookTreeTest, KindsWithoutItemsBuildAnEmptyPopup)
     for (int kind : {1, 4, 5, 6, 7, 8, 9}) {
         SCOPED_TRACE(kind);
         EXPECT_FALSE(ctrl().BuildPopupMenu(kind));
-        EXPECT_TRUE(ctrl().m_menuPopup.actions().isEmpty());
+        EXPECT_TRUE(ctrl().m_popupMenu.actions().isEmpty());
         ctrl().EndThemedPopup();
     }
     // Showing one of them tracks nothing and sends no command.
@@ -209,7 +209,7 @@ TEST_F(BookTreeTest, MenuSelectShowsThePromptOfCommandItems)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         bar->showMessage(QStringLiteral("before"));
-        ctrl().OnMenuSelect(c.id, c.flags, &ctrl().m_menuPopup);
+        ctrl().OnMenuSelect(c.id, c.flags, &ctrl().m_popupMenu);
         EXPECT_EQ(bar->currentMessage(), QString::fromLatin1(c.status));
     }
     ctrl().EndThemedPopup();
@@ -248,7 +248,7 @@ TEST_F(BookTreeTest, ChoosingLargeIconsInTheShownTreePopupTogglesThem)
     ctrl().ShowPopupMenu(CQuorvaneCtrl::PopupTree, 0);
     EXPECT_TRUE(ctrl().IsLargeIcons());
     EXPECT_FALSE(ctrl().IsPopupActive());
-    EXPECT_TRUE(ctrl().m_menuPopup.actions().isEmpty()) << "the popup is destroyed after tracking";
+    EXPECT_TRUE(ctrl().m_popupMenu.actions().isEmpty()) << "the popup is destroyed after tracking";
 }
 
 TEST_F(BookTreeTest, ChoosingALevelInTheShownTreeLevelPopup)
