@@ -515,8 +515,9 @@ TEST(RichTextReading, TabStopsKeepTheirAlignmentInOrder)
                 QTextOption::LeftTab, QTextOption::CenterTab, QTextOption::RightTab,
                 QTextOption::DelimiterTab};
             EXPECT_EQ(shown[i].type, kTypes[TabAlignment(c.expected[size_t(i)])]);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(shown[i - 1].position, shown[i].position);
+            }
         }
         // Written and read again alike.
         QTextEdit again;
