@@ -43,10 +43,7 @@ int main(int argc, char** argv)
     qv_SQLLibStart();
 
     theApp.ReadEarlySettings();
-    int rc = 0;
-    if (theApp.InitInstance())
-        app.exec();
-    rc = theApp.ExitInstance();
+    const int rc = theApp.Run();
 
     qv_SQLLibStop();
     WEP(0);

@@ -53,7 +53,8 @@ void CBibleSearchDialog::RunMaintenanceWords(const QString& statement)
     else
         return;
     CBrowserWorkspace* workspace = m_pOwner ? m_pOwner->Workspace() : nullptr;
-    if (!workspace)
+    // The page writer runs queries of its own: never from inside a running one.
+    if (!workspace || m_pOwner->IsProgressRunning())
         return;
     const int refused = m_nSearchTranslation == 1 ? kPageBig5 : kPageGb;
     if (m_nPageEncoding == refused)
@@ -61,7 +62,8 @@ void CBibleSearchDialog::RunMaintenanceWords(const QString& statement)
     const BOOL audio = m_pOwner->IsReadAloud() ? 1 : 0;
     const QString folder = CBrowserWorkspace::PageFolder(m_nSearchTranslation, audio);
     const int32_t connection = SearchConnection();
-    for (int book = 1; book <= booknames::kBookCount; ++book)
+    // A close request stops the current book's query; the books after it are not begun.
+    for (int book = 1; book <= booknames::kBookCount && !m_pOwner->IsWindDownPending(); ++book)
         GenerateBookPages(connection, book, folder, m_nSearchTranslation, audio);
 }
 
