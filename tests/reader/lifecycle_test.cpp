@@ -17,11 +17,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 #include <QWindow>
 
@@ -32,10 +32,17 @@ namespace {
 using searchtest::AllVerses;
 using searchtest::LikeContains;
 
+// The page in the settings file as it lies on the disk (a QSettings of the test could answer
+// from its own cache).
 QString SavedPage()
 {
-    const QString file = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Versehall/Settings.ini";
-    return QSettings(file, QSettings::IniFormat).value("szURL").toString();
+    QFile file(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Versehall/Settings.ini");
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<no settings file>");
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("szURL="))
+            return QString::fromUtf8(line.mid(6)).trimmed();
+    return QStringLiteral("<no szURL>");
 }
 
 // A click as the window system delivers it: press and release in the middle of the widget.
