@@ -21,6 +21,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class CBrowserWorkspace;
 class CBibleSearchDialog;
 class CTablePane;
@@ -403,6 +405,13 @@ public:
     void RequestExpandStop();
     BOOL IsExpandStopRequested() const;
     BOOL IsProgressRunning() const { return m_pProgressThreads != nullptr; }
+    // While a query or an expansion runs, a request that would take its rows, statement or
+    // connection away (closing the main window) must wait: this asks the query (the expansion)
+    // to stop and runs next once the progress has ended, from the event loop. FALSE with nothing
+    // done when no progress runs: the caller goes on at once.
+    BOOL DeferUntilProgressEnds(std::function<void()> next);
+    // TRUE from a deferred request until it runs: loops of queries (the page writer) end early.
+    BOOL IsWindDownPending() const { return m_bWindDown; }
     // The search pane inside the rollup; NULL before the window is created.
     CBibleSearchDialog* SearchDialog() const;
     // Creates the search pane in the rollup with its hit list kept 10 by 218 pixels inside.
@@ -413,6 +422,12 @@ public:
     ProgressWatch* m_pProgressWatch = nullptr;
     QPointer<QDialog> m_pProgressDialog;
     BOOL m_bProgressCursor = 0;
+    // Installs (removes) the filter that keeps user input away from every window but the
+    // progress dialog while progress runs.
+    void GuardInput(bool on);
+    QObject* m_pInputGuard = nullptr;
+    std::function<void()> m_fnAfterProgress;  // set by DeferUntilProgressEnds, run once
+    BOOL m_bWindDown = 0;
     // ---- end search ----
 
     // ---- popups: context menus, the tree-level popup and tree printing ----

@@ -9,6 +9,9 @@ class CQuorvaneCtrl;
 class QLabel;
 class QPushButton;
 
+// Shows a progress dialog and paints it fully before the caller's work goes on.
+void ShowProgressDialog(QDialog* dialog);
+
 class CQueryProgressDialog : public QDialog {
     Q_OBJECT
 

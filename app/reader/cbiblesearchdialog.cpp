@@ -234,6 +234,9 @@ int32_t CBibleSearchDialog::SearchConnection() const
 
 void CBibleSearchDialog::OnSearch()
 {
+    // A second search started from inside a running fetch would free the rows it fills.
+    if (m_pOwner && m_pOwner->IsProgressRunning())
+        return;
     // Without a workspace there is no connection and the query is not run.
     if (m_pOwner && !m_pOwner->Workspace()) {
         const QString statement = BuildSearchQuery();

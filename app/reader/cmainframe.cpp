@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QScreen>
 #include <QShortcut>
@@ -381,6 +382,18 @@ void CMainFrame::OnStartPageTimer()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (m_pView) {
+        // Closing the document now would disconnect under the running fetch: stop the query
+        // and close once it has returned.
+        QPointer<CMainFrame> self(this);
+        if (m_pView->Control().DeferUntilProgressEnds([self] {
+                if (self)
+                    self->close();
+            })) {
+            event->ignore();
+            return;
+        }
+    }
     m_bClosing = 1;
     if (m_pView) {
         CQuorvaneCtrl& ctrl = m_pView->Control();
@@ -396,4 +409,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
+    // The frame is the program: rollups, dialogs and pop-ups that are still shown are separate
+    // top-level windows and must not keep it running. The settings are saved when the main loop
+    // has ended and the frame is destroyed.
+    theApp.EndMainLoop();
 }

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/qtstring.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QCoreApplication>
@@ -216,6 +217,22 @@ BOOL CQvsBrowserApp::OnIdle(LONG count)
         return FALSE;
     }
     return FALSE;
+}
+
+int CQvsBrowserApp::Run()
+{
+    if (InitInstance()) {
+        m_bInMainLoop = 1;
+        QApplication::exec();
+        m_bInMainLoop = 0;
+    }
+    return ExitInstance();
+}
+
+void CQvsBrowserApp::EndMainLoop()
+{
+    if (m_bInMainLoop)
+        QCoreApplication::quit();
 }
 
 int CQvsBrowserApp::ExitInstance()

@@ -68,6 +68,11 @@ public:
     BOOL OnIdle(LONG count);
     // Closes the frame and drops it; returns the program's exit code, always 0.
     int ExitInstance();
+    // Start-up, the main loop and shut-down: InitInstance, the event loop while it succeeded,
+    // then ExitInstance's exit code.
+    int Run();
+    // Ends the main loop when it runs (closing the frame ends the program); nothing otherwise.
+    void EndMainLoop();
     // The answer to an exception that escaped an event handler: swallowed, result 0.
     LONG ProcessWndProcException(const char* what);
 
@@ -154,6 +159,7 @@ public:
     QString m_strProfileName;
     CMainFrame* m_pMainWnd = nullptr;
     CQvsBrowserDoc* m_pDocument = nullptr;
+    BOOL m_bInMainLoop = 0;  // set by Run while the event loop runs
 };
 
 extern CQvsBrowserApp theApp;

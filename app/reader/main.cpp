@@ -49,10 +49,7 @@ int main(int argc, char** argv)
     // From here on the libraries' messages are message boxes, not lines on stderr.
     InstallMessageHooks();
     theApp.ReadEarlySettings();
-    int rc = 0;
-    if (theApp.InitInstance())
-        app.exec();
-    rc = theApp.ExitInstance();
+    const int rc = theApp.Run();
 
     qv_SQLLibStop();
     WEP(0);

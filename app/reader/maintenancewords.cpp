@@ -71,7 +71,8 @@ void CBibleSearchDialog::RunMaintenanceWords(const QString& statement)
     else
         return;
     CBrowserWorkspace* workspace = m_pOwner ? m_pOwner->Workspace() : nullptr;
-    if (!workspace)
+    // The page writer runs queries of its own: never from inside a running one.
+    if (!workspace || m_pOwner->IsProgressRunning())
         return;
     const int refused = m_nSearchTranslation == 1 ? kPageBig5 : kPageGb;
     if (m_nPageEncoding == refused)
@@ -81,7 +82,8 @@ void CBibleSearchDialog::RunMaintenanceWords(const QString& statement)
     const int32_t connection = SearchConnection();
     PageRun run;
     g_pageRun = &run;
-    for (int book = 1; book <= booknames::kBookCount; ++book)
+    // A close request stops the current book's query; the books after it are not begun.
+    for (int book = 1; book <= booknames::kBookCount && !m_pOwner->IsWindDownPending(); ++book)
         GenerateBookPages(connection, book, folder, m_nSearchTranslation, audio);
     g_pageRun = nullptr;
     std::string error;

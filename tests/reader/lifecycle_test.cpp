@@ -1,0 +1,271 @@
+// The program's own start-up, main loop and shut-down on a runtime tree, offscreen: closing the
+// frame ends the loop and saves the settings whatever else is shown, and the reader's clicks,
+// keys and close requests during a long search neither start a second query nor take the rows
+// or the connection of the running one away.
+#include "app/control/cbrowserworkspace.h"
+#include "app/control/cquorvanectrl.h"
+#include "app/control/progressdialogs.h"
+#include "app/reader/cbiblesearchdialog.h"
+#include "app/reader/cmainframe.h"
+#include "app/reader/cqvsbrowserapp.h"
+#include "app/reader/cqvsbrowsercview.h"
+#include "app/res/commandids.h"
+#include "db/qvs_db.h"
+#include "tests/reader/qstring_print.h"
+#include "tests/reader/search_fixture.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+using searchtest::AllVerses;
+using searchtest::LikeContains;
+
+// The page in the settings file as it lies on the disk (a QSettings of the test could answer
+// from its own cache).
+QString SavedPage()
+{
+    QFile file(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Versehall/Settings.ini");
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<no settings file>");
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("szURL="))
+            return QString::fromUtf8(line.mid(6)).trimmed();
+    return QStringLiteral("<no szURL>");
+}
+
+// A click as the window system delivers it: press and release in the middle of the widget.
+void Click(QWidget* widget)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void PressEnter(QWidget* widget)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// Alt+F4 and the title bar's close button: the window manager asks the window to close.
+void RequestClose(QWidget* window)
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window->windowHandle(), &close);
+}
+
+int HitsOfThe()
+{
+    int full = 0;
+    for (const auto& v : AllVerses())
+        full += LikeContains(v.text, "the");
+    return full;
+}
+
+using Script = std::function<void(CMainFrame* frame, CQuorvaneCtrl& ctrl)>;
+
+// Runs the program as its main does (start-up, main loop, shut-down) and calls script once the
+// frame and its control are up. FALSE when the main loop did not end by itself within a minute.
+bool RunProgram(const Script& script)
+{
+    searchtest::RuntimeTree();
+    qv_SQLLibStart();
+    bool watchdog = false;
+    QTimer starter;
+    starter.setInterval(20);
+    QObject::connect(&starter, &QTimer::timeout, [&] {
+        CMainFrame* frame = theApp.MainFrame();
+        if (!frame || !frame->View() || !frame->View()->Control().HasWindow())
+            return;
+        starter.stop();
+        script(frame, frame->View()->Control());
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        watchdog = true;
+        theApp.EndMainLoop();
+    });
+    starter.start();
+    guard.start(60000);
+    EXPECT_EQ(theApp.Run(), 0);
+    // The control's window ended ODBC for the process; the next case starts the module again.
+    qv_SQLLibStart();
+    return !watchdog;
+}
+
+// Calls action once, from inside the fetch of the running search (timers fire only in the fetch
+// loop's progress hook while the search runs).
+class DuringFetch {
+public:
+    DuringFetch(CQuorvaneCtrl& ctrl, std::function<void()> action) : m_action(std::move(action))
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &ctrl] {
+            if (!ctrl.IsProgressRunning() || qv_SQLGetRowFetched() <= 0)
+                return;
+            m_timer.stop();
+            fired = true;
+            m_action();
+        });
+        m_timer.start();
+    }
+    bool fired = false;
+
+private:
+    std::function<void()> m_action;
+    QTimer m_timer;
+};
+
+// Opens the search pane with "the" in the query box and page shown in the HTML pane.
+CBibleSearchDialog* OpenSearchPane(CQuorvaneCtrl& ctrl, const QString& page)
+{
+    ctrl.ExecuteCommand(ID_VIEW_SEARCH_BIBLE);
+    CBibleSearchDialog* pane = ctrl.SearchDialog();
+    if (!pane)
+        return nullptr;
+    ctrl.Workspace()->ShowChapterPage(page, 2);
+    pane->QueryEdit()->setText(QStringLiteral("the"));
+    return pane;
+}
+
+struct QuitCase {
+    const char* name;
+    void (*quit)(CMainFrame* frame);
+};
+
+TEST(Lifecycle, ClosingTheFrameWithTheSearchPaneOpenEndsTheProgramAndSavesTheSettings)
+{
+    const QuitCase cases[] = {
+        {"File Exit", [](CMainFrame* frame) { frame->OnCommand(ID_APP_EXIT); }},
+        {"close request of the window manager", [](CMainFrame* frame) { RequestClose(frame); }},
+    };
+    const QString pages[] = {QStringLiteral("B43C003.htm"), QStringLiteral("B19C023.htm")};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        bool rollupShown = false;
+        const bool ended = RunProgram([&](CMainFrame* frame, CQuorvaneCtrl& ctrl) {
+            OpenSearchPane(ctrl, pages[i]);
+            rollupShown = ctrl.SearchRollup() && ctrl.SearchRollup()->isVisible();
+            cases[i].quit(frame);
+        });
+        EXPECT_TRUE(rollupShown);
+        EXPECT_TRUE(ended) << "the main loop went on after the frame closed";
+        EXPECT_EQ(theApp.MainFrame(), nullptr);
+        EXPECT_EQ(SavedPage(), pages[i]);
+    }
+}
+
+TEST(Lifecycle, SearchClickedAndEnterPressedDuringAFetchStartNoSecondQuery)
+{
+    const int full = HitsOfThe();
+    ASSERT_GT(full, 20000);
+    bool stopClicked = false;
+    int hits = 0;
+    bool runningAfterClicks = false;
+    const bool ended = RunProgram([&](CMainFrame* frame, CQuorvaneCtrl& ctrl) {
+        CBibleSearchDialog* pane = OpenSearchPane(ctrl, QStringLiteral("B01C001.htm"));
+        ASSERT_NE(pane, nullptr);
+        ASSERT_NE(ctrl.Workspace()->m_Workspace[1].userConnection, 0);
+        DuringFetch clicks(ctrl, [&] {
+            const int32_t before = qv_SQLGetRowFetched();
+            Click(pane->SearchButton());
+            PressEnter(pane->QueryEdit());
+            PressEnter(pane->QueryEdit());
+            // A second query would have reset the count and ended with the status done.
+            runningAfterClicks = qv_SQLGetQueryStatus() == QUERYSTATUS_RUNNING &&
+                                 qv_SQLGetRowFetched() >= before && ctrl.IsProgressRunning();
+        });
+        // The Stop button of the progress dialog still takes its click.
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<CQueryProgressDialog*>(ctrl.ProgressDialog());
+            if (dialog && clicks.fired && !stopClicked) {
+                stopClicked = true;
+                Click(dialog->StopButton());
+            }
+        });
+        stopper.start(5);
+        Click(pane->SearchButton());
+        stopper.stop();
+        EXPECT_TRUE(clicks.fired);
+        hits = pane->HitCount();
+        frame->close();
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(runningAfterClicks);
+    EXPECT_TRUE(stopClicked) << "the dialog showed once more than 2500 rows had come";
+    EXPECT_GT(hits, 2500);
+    EXPECT_LT(hits, full) << "the Stop click ended the fetch";
+}
+
+TEST(Lifecycle, WindowClosedDuringAFetchStopsTheQueryThenEndsTheProgram)
+{
+    const int full = HitsOfThe();
+    int hits = -1;
+    bool deferred = false;
+    const bool ended = RunProgram([&](CMainFrame* frame, CQuorvaneCtrl& ctrl) {
+        CBibleSearchDialog* pane = OpenSearchPane(ctrl, QStringLiteral("B40C005.htm"));
+        ASSERT_NE(pane, nullptr);
+        DuringFetch close(ctrl, [&] {
+            RequestClose(frame);
+            // The close waits for the query: the frame and the connection are still there.
+            deferred = frame->isVisible() && ctrl.Workspace() &&
+                       ctrl.Workspace()->m_Workspace[1].userConnection != 0;
+        });
+        pane->OnSearch();
+        EXPECT_TRUE(close.fired);
+        hits = pane->HitCount();
+    });
+    EXPECT_TRUE(deferred);
+    EXPECT_TRUE(ended) << "the close request was not carried out after the query";
+    EXPECT_LT(hits, full) << "the close request stopped the fetch";
+    EXPECT_EQ(theApp.MainFrame(), nullptr);
+    EXPECT_EQ(SavedPage(), QStringLiteral("B40C005.htm"));
+}
+
+TEST(Lifecycle, PageGeneratorStartedDuringAFetchDoesNotRun)
+{
+    const int full = HitsOfThe();
+    int hits = 0;
+    QStringList written;
+    const QString folder = QString::fromStdString(testsupport::makeTempDir("pages").string()) + "/";
+    const bool ended = RunProgram([&](CMainFrame* frame, CQuorvaneCtrl& ctrl) {
+        CBibleSearchDialog* pane = OpenSearchPane(ctrl, QStringLiteral("B01C001.htm"));
+        ASSERT_NE(pane, nullptr);
+        theApp.m_strZemFolder = folder;
+        DuringFetch generate(ctrl, [&] {
+            pane->QueryEdit()->setText(QStringLiteral("convert to utf-8"));
+            pane->OnSearch();
+        });
+        pane->OnSearch();
+        EXPECT_TRUE(generate.fired);
+        hits = pane->HitCount();
+        written = QDir(folder).entryList(QDir::Files);
+        frame->close();
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(hits, full) << "the running search went on to its end";
+    EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
+}
+
+}  // namespace
