@@ -22,11 +22,13 @@ struct ModuleState {
     SQLHENV environment = nullptr;
     std::vector<SQLThreadContext*> contexts;
     std::map<int32_t, SQLHDBC> connections;  // connection id -> ODBC handle
-    int32_t lastId = 0;
 };
 
 std::mutex g_moduleLock;
 ModuleState* g_module = nullptr;
+// The last connection id handed out. It outlives a stop and start of the module, so that an id
+// kept from before never names a connection made after.
+int32_t g_lastConnectionId = 0;
 
 // The query status is written by the user-interface thread and the progress thread; a stop request
 // must not replace DONE, so the test and the store happen under one lock.
@@ -129,11 +131,12 @@ SQLHENV moduleEnvironment()
 int32_t addConnectionId(SQLHDBC handle)
 {
     std::lock_guard<std::mutex> guard(g_moduleLock);
-    if (!g_module || g_module->lastId == INT32_MAX)
+    if (!g_module || g_lastConnectionId == INT32_MAX)
         return 0;
     try {
-        int32_t id = ++g_module->lastId;
+        const int32_t id = g_lastConnectionId + 1;
         g_module->connections.emplace(id, handle);
+        g_lastConnectionId = id;
         return id;
     } catch (...) {
         return 0;

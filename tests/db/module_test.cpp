@@ -126,6 +126,29 @@ TEST_F(ModuleTest, TerminateLeavesNoThreadWithAFreedEnvironment)
     EXPECT_EQ(qv_SQLDisconnect(id), 0);
 }
 
+// An id kept across a stop and start of the module names no connection made afterwards: a
+// caller holding it gets a failure, never another database's rows.
+TEST_F(ModuleTest, IdsOfAnEarlierStartAreNeverHandedOutAgain)
+{
+    const std::u16string connect = u16(dbtest::backend(dbtest::Kind::Sqlite).connect);
+    qv_SQLInit(0, 0);
+    const int32_t kept = qv_SQLConnect(nullptr, connect.c_str(), nullptr, 0, 0, 0);
+    ASSERT_NE(kept, 0);
+    qv_SQLLibStop();
+    ASSERT_EQ(qv_SQLLibStart(), 1);
+    qv_SQLInit(0, 0);
+    EXPECT_EQ(qv_SQLInit(kept, 0), 0) << "the kept id is unknown now";
+    // As many connections as there were ids before: none of them takes the kept id.
+    ASSERT_LT(kept, 500);
+    for (int32_t i = 0; i <= kept; ++i) {
+        const int32_t fresh = qv_SQLConnect(nullptr, connect.c_str(), nullptr, 0, 0, 0);
+        ASSERT_NE(fresh, 0);
+        EXPECT_NE(fresh, kept);
+        EXPECT_EQ(qv_SQLDisconnect(fresh), 0);
+    }
+    EXPECT_EQ(qv_SnapShotBuildFromQuery(kept, u"SELECT 1", 0, 0, 0), nullptr);
+}
+
 TEST_F(ModuleTest, SynchronizeSwitchesTheThreadsModeOn)
 {
     int32_t results[3] = {};
