@@ -73,12 +73,31 @@ void RequestClose(QWidget* window)
     QCoreApplication::sendEvent(window->windowHandle(), &close);
 }
 
+// The program's runtime tree with every verse of its Bible kept eight times over: a search of
+// "the" then fetches over 200,000 rows, long enough for the fetch loop's progress hook (at most
+// every 50 ms) to run many times on any machine.
+constexpr int kCopies = 8;
+
+const std::filesystem::path& LongTree()
+{
+    static const std::filesystem::path tree = [] {
+        const std::filesystem::path made = testsupport::makeRuntimeTree();
+        testsupport::sqliteExec(made / "Database" / "zem.db",
+                                "WITH RECURSIVE copy(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM copy "
+                                "WHERE n < " + std::to_string(kCopies - 1) + ") "
+                                "INSERT INTO Bible (ID, Book, BookTitle, Verse, TextData) "
+                                "SELECT ID + 100000 * n, Book, BookTitle, Verse, TextData FROM Bible, copy;");
+        return made;
+    }();
+    return tree;
+}
+
 int HitsOfThe()
 {
     int full = 0;
     for (const auto& v : AllVerses())
         full += LikeContains(v.text, "the");
-    return full;
+    return full * kCopies;
 }
 
 using Script = std::function<void(CMainFrame* frame, CQuorvaneCtrl& ctrl)>;
@@ -87,7 +106,7 @@ using Script = std::function<void(CMainFrame* frame, CQuorvaneCtrl& ctrl)>;
 // frame and its control are up. FALSE when the main loop did not end by itself within a minute.
 bool RunProgram(const Script& script)
 {
-    searchtest::RuntimeTree();
+    setenv("VERSEHALL_HOME", LongTree().c_str(), 1);
     qv_SQLLibStart();
     bool watchdog = false;
     QTimer starter;
@@ -178,7 +197,7 @@ TEST(Lifecycle, ClosingTheFrameWithTheSearchPaneOpenEndsTheProgramAndSavesTheSet
 TEST(Lifecycle, SearchClickedAndEnterPressedDuringAFetchStartNoSecondQuery)
 {
     const int full = HitsOfThe();
-    ASSERT_GT(full, 20000);
+    ASSERT_GT(full, 200000);
     bool stopClicked = false;
     int hits = 0;
     bool runningAfterClicks = false;

@@ -130,10 +130,10 @@ TEST_F(SearchPaneTest, TheProgramsDataSourceFoldsEveryLetter)
 
 TEST_F(SearchPaneTest, StopInTheProgressDialogEndsTheFetch)
 {
-    int full = 0;
-    for (const auto& v : AllVerses())
-        full += LikeContains(v.text, "the");
-    ASSERT_GT(full, 20000);
+    // A table long enough that the fetch outlasts the watcher's first looks on any machine.
+    const int32_t connection = searchtest::LongBookConnection();
+    ASSERT_NE(connection, 0);
+    const int full = 300000;
     bool clicked = false;
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&] {
@@ -147,7 +147,7 @@ TEST_F(SearchPaneTest, StopInTheProgressDialogEndsTheFetch)
     stopper.start(5);
     // The control's own progress, on a connection of the test: the fetch is long enough to stop.
     pane->QueryEdit()->setText(QStringLiteral("the"));
-    pane->SearchOnConnection(searchtest::Connection());
+    pane->SearchOnConnection(connection);
     stopper.stop();
     EXPECT_TRUE(clicked) << "the dialog showed once more than 2500 rows had come";
     EXPECT_GT(pane->HitCount(), 2500);
@@ -157,7 +157,7 @@ TEST_F(SearchPaneTest, StopInTheProgressDialogEndsTheFetch)
     EXPECT_EQ(qv_SQLGetRowFetched(), -1);
 
     // The next search runs to its end.
-    pane->SearchOnConnection(searchtest::Connection());
+    pane->SearchOnConnection(connection);
     EXPECT_EQ(pane->HitCount(), full);
 }
 
