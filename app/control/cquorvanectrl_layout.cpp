@@ -138,6 +138,8 @@ void CQuorvaneCtrl::LayoutPanes(UINT style)
         FillTree();
 
     m_rcSavedColumnSplitter = m_rcColumnSplitter;
+    if (CTablePane* table = TablePane())
+        table->InsertDefaultColumn();
     // Exported pages and record pages refer to the blank image of the export folder.
     theApp.ExtractClearGif();
 }
