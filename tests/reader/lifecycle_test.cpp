@@ -287,4 +287,37 @@ TEST(Lifecycle, PageGeneratorStartedDuringAFetchDoesNotRun)
     EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
 }
 
+// The start-page timer with a saved chapter and the two-frame contents: the contents page comes
+// first, then the saved chapter in the contents' "bible" frame, and nothing after.
+TEST(Lifecycle, StartPageTimerShowsTheContentsThenTheSavedChapter)
+{
+    char16_t index2[QV_SETTING_TEXT_SIZE] = {};
+    qv_GetIndex2(index2);
+    qv_SetCurrentURL(u"B19C023.htm");
+    qv_SetIndex2(u"on");
+    QStringList shown;
+    const bool ended = RunProgram([&](CMainFrame* frame, CQuorvaneCtrl& ctrl) {
+        auto* watch = new QTimer(frame);
+        QObject::connect(watch, &QTimer::timeout, [&, frame, watch] {
+            const QString page = ctrl.Workspace()->m_strCurrentPage;
+            if (!page.isEmpty() && (shown.isEmpty() || shown.back() != page))
+                shown.push_back(page);
+            if (shown.contains(QStringLiteral("B19C023.htm")) && theApp.m_strNextTargetFrame.isEmpty()) {
+                watch->stop();
+                // A little longer: a wrong sequence would show a further page now.
+                QTimer::singleShot(800, frame, [frame] { frame->close(); });
+            }
+        });
+        watch->start(10);
+        QTimer::singleShot(10000, frame, [frame] { frame->close(); });
+    });
+    qv_SetIndex2(index2);
+    EXPECT_TRUE(ended);
+    const qsizetype contents = shown.indexOf(QStringLiteral("index2.htm"));
+    ASSERT_GE(contents, 0) << shown.join(' ').toStdString();
+    EXPECT_EQ(shown.mid(contents), QStringList({QStringLiteral("index2.htm"), QStringLiteral("B19C023.htm")}))
+        << shown.join(' ').toStdString();
+    EXPECT_EQ(SavedPage(), QStringLiteral("B19C023.htm"));
+}
+
 }  // namespace
