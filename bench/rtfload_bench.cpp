@@ -5,8 +5,8 @@
 //
 //   build/bench/rtfload_bench
 #include "app/panes/rtfeditor.h"
+#include "bench/widgetmain.h"
 
-#include <QApplication>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -69,13 +69,5 @@ BENCHMARK(BM_ReadRichText)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

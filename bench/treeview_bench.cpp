@@ -3,6 +3,7 @@
 //
 //   build/bench/treeview_bench --benchmark_filter=Expand
 #include "common/qvs_common.h"
+#include "bench/widgetmain.h"
 
 #include "tests/common/nodes_fixture.h"
 
@@ -121,13 +122,5 @@ BENCHMARK(BM_CollapseTableNode)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->U
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }
