@@ -139,6 +139,10 @@ TEST(ReadOnlyTree, RunsFromTheUsersCopy)
             GTEST_SKIP() << "running as root without the user \"nobody\" or runuser";
         ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
         command = {"/usr/sbin/runuser", "-u", "nobody", "--"};
+        // A checkout inside a folder closed to other users (root's home) cannot be run from.
+        const std::string binary = QCoreApplication::applicationFilePath().toStdString();
+        if (RunAndWait({"/usr/sbin/runuser", "-u", "nobody", "--", "test", "-x", binary}) != 0)
+            GTEST_SKIP() << "the user \"nobody\" cannot run " << binary;
     } else {
         for (const auto& entry : fs::recursive_directory_iterator(tree))
             if (entry.is_directory() && !entry.is_symlink())
