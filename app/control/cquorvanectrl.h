@@ -566,6 +566,15 @@ public:
     // (above 0 with a result), -1 when no statement could be generated.
     int RunSelect(SQLBrowser* browser, int growth, char16_t quote, int block);
     int RunLevelSelect(SQLBrowser* browser, int level, char16_t quote, int block);
+    // The names the tree operations call the two runs by.
+    int QueryBrowserRows(SQLBrowser* browser, int growth, char16_t quote, int block)
+    {
+        return RunSelect(browser, growth, quote, block);
+    }
+    int QueryBrowserLevel(SQLBrowser* browser, int level, char16_t quote, int block)
+    {
+        return RunLevelSelect(browser, level, quote, block);
+    }
     // Sets the browser's conditions of the levels on the path from the root to the item; depth
     // gets the item's depth (0 the root, -1 none).
     void SetBrowserPathValues(HTREEITEM item, int* depth);

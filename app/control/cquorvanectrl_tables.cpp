@@ -277,7 +277,7 @@ void CQuorvaneCtrl::LoadBrowserChildNodes(HTREEITEM item, BOOL skipRows)
         SetRowFetched(0);
         SetQueryStatus(QUERYSTATUS_RUNNING);
         StartQueryProgress();
-        const int result = RunSelect(browser, kRowGrowth, quote, 0);
+        const int result = QueryBrowserRows(browser, kRowGrowth, quote, 0);
         SetRowFetched(-1);
         SetQueryStatus(QUERYSTATUS_DONE);
         StopProgress();
@@ -287,7 +287,7 @@ void CQuorvaneCtrl::LoadBrowserChildNodes(HTREEITEM item, BOOL skipRows)
         }
         return;
     }
-    if (RunLevelSelect(browser, depth + 1, quote, kLevelBlock) > 0)
+    if (QueryBrowserLevel(browser, depth + 1, quote, kLevelBlock) > 0)
         FillLevelItems(item, depth + 2, TRUE);
 }
 
