@@ -155,7 +155,9 @@ void printRatio()
     fs::remove_all(peer);
 }
 
-void BM_WriteAllZemoraPages(benchmark::State& state)
+// Every page written over and over into one folder by write, which gives the count of pages.
+template <typename Write>
+void writePagesRepeatedly(benchmark::State& state, Write write)
 {
     if (zemora().empty()) {
         state.SkipWithError("no staged zem.db; build the data step first");
@@ -164,24 +166,22 @@ void BM_WriteAllZemoraPages(benchmark::State& state)
     const fs::path dir = makeBenchDir();
     int pages = 0;
     for (auto _ : state)
-        pages = writeAllInOneBatch(QString::fromStdString(dir.string()));
+        pages = write(dir);
     state.counters["pages"] = pages;
     fs::remove_all(dir);
+}
+
+void BM_WriteAllZemoraPages(benchmark::State& state)
+{
+    writePagesRepeatedly(state, [](const fs::path& dir) {
+        return writeAllInOneBatch(QString::fromStdString(dir.string()));
+    });
 }
 BENCHMARK(BM_WriteAllZemoraPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PlainWriteLoop(benchmark::State& state)
 {
-    if (zemora().empty()) {
-        state.SkipWithError("no staged zem.db; build the data step first");
-        return;
-    }
-    const fs::path dir = makeBenchDir();
-    int pages = 0;
-    for (auto _ : state)
-        pages = plainWriteLoop(dir);
-    state.counters["pages"] = pages;
-    fs::remove_all(dir);
+    writePagesRepeatedly(state, plainWriteLoop);
 }
 BENCHMARK(BM_PlainWriteLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 

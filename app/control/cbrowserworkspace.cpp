@@ -40,7 +40,7 @@ QString plainFileName(const QString& name)
 }  // namespace
 
 CBrowserWorkspace::CBrowserWorkspace(void*)
-    : m_bRowBrowserOpen(FALSE),
+    : m_bSystemBrowser(FALSE),
       m_bViewOpen(FALSE),
       m_pDesigner(nullptr),
       m_pViewDef(nullptr),

@@ -180,7 +180,8 @@ public:
     // ---- end usersql ----
 
     // Members, in order.
-    BOOL m_bRowBrowserOpen;
+    // The table pane's browser is closed with qv_SQLBrowserClose2; cleared when a table opens.
+    BOOL m_bSystemBrowser;
     BOOL m_bViewOpen;
     // (m_strCurrentPage, the page shown, is declared in the themes-and-pages block above.)
     CViewDesigner* m_pDesigner;

@@ -155,13 +155,12 @@ void CTablePane::CloseTable()
     if (m_hBrowser) {
         CloseViewerFile();
         CBrowserWorkspace* ws = m_pOwner ? m_pOwner->Workspace() : nullptr;
-        // A browser whose connection was closed already is freed without asking it.
-        if (ws && ws->m_bRowBrowserOpen)
+        if (ws && ws->m_bSystemBrowser)
             qv_SQLBrowserClose2(m_hBrowser);
         else
             qv_SQLBrowserClose(m_hBrowser);
         if (ws)
-            ws->m_bRowBrowserOpen = FALSE;
+            ws->m_bSystemBrowser = FALSE;
         m_hBrowser = nullptr;
         m_strTableName.clear();
         if (m_pOwner) {

@@ -75,7 +75,7 @@ BOOL CTablePane::OpenTable(const QString& name, BOOL systemTable)
         return FALSE;
     }
     theApp.ExtractClearGif();
-    ws->m_bRowBrowserOpen = FALSE;
+    ws->m_bSystemBrowser = FALSE;
     m_hBrowser = browser;
     m_strTableName = Unquoted(name);
     QString format;

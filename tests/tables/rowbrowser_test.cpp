@@ -495,10 +495,10 @@ TEST_F(RowBrowserTest, ABrowserOfAClosedConnectionIsClosedWithoutIt)
     // flag is cleared.
     connect(QStringLiteral("Tables Items"), u'"');
     ASSERT_TRUE(ctrl.OpenTable(u"Items"));
-    ws->m_bRowBrowserOpen = TRUE;
+    ws->m_bSystemBrowser = TRUE;
     pane->CloseTable();
     EXPECT_EQ(pane->m_hBrowser, nullptr);
-    EXPECT_FALSE(ws->m_bRowBrowserOpen);
+    EXPECT_FALSE(ws->m_bSystemBrowser);
     EXPECT_EQ(pane->GetTableName(), QString());
     EXPECT_TRUE(ctrl.OpenTable(u"Items")) << "the table opens again";
 }
