@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -206,6 +207,12 @@ fs::path makeRuntimeTree()
     copyRuntimeFolder(stageDir(), tree);
     setenv("VERSEHALL_HOME", tree.c_str(), 1);
     return tree;
+}
+
+bool noSkips()
+{
+    const char* value = std::getenv("VERSEHALL_NO_SKIPS");
+    return value && *value && std::string_view(value) != "0";
 }
 
 PostgresCluster& PostgresCluster::instance()

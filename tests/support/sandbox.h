@@ -53,6 +53,20 @@ private:
     std::filesystem::path m_dir;
 };
 
+// True when VERSEHALL_NO_SKIPS is set to a non-empty value other than "0" (CI sets it): a test
+// that would skip for a part this machine lacks fails instead, so a run cannot pass by skipping.
+bool noSkips();
+
+// Skips the current test because this machine lacks a part (the reason is streamed, as for
+// GTEST_SKIP); under VERSEHALL_NO_SKIPS it fails with the same reason.
+#define SKIP_FOR_MISSING_PART(reason)                                                      \
+    do {                                                                                   \
+        if (::testsupport::noSkips())                                                      \
+            FAIL() << "required part missing: " << reason;                                \
+        else                                                                               \
+            GTEST_SKIP() << reason;                                                        \
+    } while (0)
+
 // Skips the current test when no PostgreSQL cluster can run here.
 #define REQUIRE_POSTGRES()                                                                 \
     do {                                                                                   \
