@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStringDecoder>
@@ -17,6 +19,10 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <cstring>
@@ -29,6 +35,8 @@ constexpr qint64 kSniffBytes = 512;
 // Rich text, HTML and plain text above this size are handed to the desktop's program: the views
 // here read the whole file into memory.
 constexpr qint64 kMaxTextBytes = 64 * 1024 * 1024;
+// The engine takes HTML given as content through a base64 data URL of at most 2 MB.
+constexpr qint64 kMaxInlineHtmlBytes = 1536 * 1024 - 1024;
 // An A4 page at 96 pixels per inch, less 2 cm margins: how text documents are counted in pages.
 const QSizeF kTextPage(718, 1047);
 
@@ -103,7 +111,53 @@ void copyStatus(const QString& text, char* out, size_t capacity)
     out[length] = '\0';
 }
 
+// Types the desktop runs rather than opens (with their subtypes: scripts are executables).
+const char* const kRunnableTypes[] = {
+    "application/x-executable",
+    "application/x-pie-executable",
+    "application/x-sharedlib",
+    "application/x-shellscript",
+    "application/x-desktop",
+    "application/x-ms-dos-executable",
+    "application/x-msdownload",
+    "application/x-dosexec",
+    "application/vnd.microsoft.portable-executable",
+    "application/x-msi",
+    "application/x-ms-shortcut",
+    "application/x-java-archive",
+    "application/x-java-jnlp-file",
+    "application/vnd.appimage",
+    "application/x-iso9660-appimage",
+    "application/vnd.flatpak",
+    "application/vnd.flatpak.ref",
+    "application/vnd.flatpak.repo",
+};
+
+bool isRunnableType(const QMimeType& type)
+{
+    for (const char* name : kRunnableTypes) {
+        if (type.inherits(QLatin1String(name)))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+// The shown page's only way out: it may load its own data (the shown file, or the data URL that
+// carries a saved field) and nothing else, neither local files nor anything on the network.
+class ShownDataOnly : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QUrl url = info.requestUrl();
+        if (url.scheme() == u"data" || (!m_allowed.isEmpty() && url == m_allowed))
+            return;
+        info.block(true);
+    }
+    QUrl m_allowed;  // the shown file's URL; empty for a page given as content
+};
 
 CViewerControl::CViewerControl(QWidget* host)
     : QWidget(host)
@@ -122,7 +176,11 @@ CViewerControl::CViewerControl(QWidget* host)
     show();
 }
 
-CViewerControl::~CViewerControl() = default;
+CViewerControl::~CViewerControl()
+{
+    // The engine wants a page gone before its profile.
+    delete m_pStack->findChild<QWebEngineView*>();
+}
 
 CViewerControl::FileKind CViewerControl::KindOf(const QString& path)
 {
@@ -193,21 +251,47 @@ bool CViewerControl::ShowRichText(const QString& path)
     return true;
 }
 
+QWebEngineView* CViewerControl::HtmlView()
+{
+    if (auto* view = m_pStack->findChild<QWebEngineView*>())
+        return view;
+    // A profile of its own, off the record, so that these settings bind no other page.
+    m_pWebProfile = new QWebEngineProfile(this);
+    // A child of the profile: it outlives the profile's own teardown.
+    m_pWebGuard = new ShownDataOnly(m_pWebProfile);
+    m_pWebProfile->setHttpCacheType(QWebEngineProfile::NoCache);
+    m_pWebProfile->setUrlRequestInterceptor(m_pWebGuard);
+    QWebEngineSettings* settings = m_pWebProfile->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    auto* view = new QWebEngineView(m_pStack);
+    view->setPage(new QWebEnginePage(m_pWebProfile, view));
+    return view;
+}
+
 bool CViewerControl::ShowHtml(const QString& path)
 {
-    auto* view = m_pStack->findChild<QWebEngineView*>();
-    if (!view)
-        view = new QWebEngineView(m_pStack);
+    QWebEngineView* view = HtmlView();
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"htm" || suffix == u"html") {
-        view->load(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+        m_pWebGuard->m_allowed = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        view->load(m_pWebGuard->m_allowed);
     } else {
-        // A saved field has no telling name: give the engine the text as HTML.
+        // A saved field has no telling name: give the engine the text as HTML, with no base from
+        // which its relative names would reach the files beside it.
         bool ok = false;
         const QByteArray bytes = readSmallFile(path, &ok);
-        if (!ok)
+        if (!ok || bytes.size() > kMaxInlineHtmlBytes)
             return false;
-        view->setHtml(QString::fromUtf8(bytes), QUrl::fromLocalFile(QFileInfo(path).absolutePath() + u'/'));
+        m_pWebGuard->m_allowed = QUrl();
+        view->setContent(bytes, QStringLiteral("text/html;charset=UTF-8"));
     }
     Show(view, FileKind::Html, 1);
     return true;
@@ -249,6 +333,51 @@ bool CViewerControl::ShowPlainText(const QString& path)
     return true;
 }
 
+bool CViewerControl::IsRunnable(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isExecutable())
+        return true;
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(kSniffBytes) : QByteArray();
+    if (startsWith(head, "#!") || startsWith(head, "\x7f" "ELF") || startsWith(head, "MZ") ||
+        head.trimmed().startsWith("[Desktop Entry]"))
+        return true;
+    const QMimeDatabase types;
+    return isRunnableType(types.mimeTypeForFile(path, QMimeDatabase::MatchExtension)) ||
+           isRunnableType(types.mimeTypeForData(head));
+}
+
+void CViewerControl::ShowOffer(const QString& path)
+{
+    if (!m_pOffer) {
+        m_pOffer = new QWidget(m_pStack);
+        m_pOffer->setObjectName(QStringLiteral("offer"));
+        m_pOfferLine = new QLabel(m_pOffer);
+        m_pOfferLine->setObjectName(QStringLiteral("offerLine"));
+        m_pOfferLine->setWordWrap(true);
+        m_pOfferLine->setTextFormat(Qt::PlainText);
+        m_pOfferButton = new QPushButton(QStringLiteral("Open with the desktop's program"), m_pOffer);
+        m_pOfferButton->setObjectName(QStringLiteral("offerOpen"));
+        connect(m_pOfferButton, &QPushButton::clicked, this, [this] { OpenWithDesktop(); });
+        auto* layout = new QVBoxLayout(m_pOffer);
+        layout->addWidget(m_pOfferLine);
+        layout->addWidget(m_pOfferButton, 0, Qt::AlignLeft);
+        layout->addStretch(1);
+    }
+    const QString name = QFileInfo(path).fileName();
+    m_strTypeName = QMimeDatabase().mimeTypeForFile(path).comment();
+    if (m_strTypeName.isEmpty())
+        m_strTypeName = QStringLiteral("unknown type");
+    const bool runnable = IsRunnable(path);
+    m_pOfferLine->setText(
+        runnable ? QStringLiteral("%1 holds a program (%2): it is not opened from here.").arg(name, m_strTypeName)
+                 : QStringLiteral("%1 holds data of the type \u201c%2\u201d, which cannot be shown here.")
+                       .arg(name, m_strTypeName));
+    m_pOfferButton->setVisible(!runnable);
+    Show(m_pOffer, FileKind::Other, 0);
+}
+
 bool CViewerControl::ShowFile(const QString& path)
 {
     CloseFile();
@@ -263,34 +392,44 @@ bool CViewerControl::ShowFile(const QString& path)
     case FileKind::Unreadable: return false;
     case FileKind::Other: break;
     }
-    if (!shown) {
-        // What this viewer cannot show, the desktop's program for its type may.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-        m_pStack->setCurrentIndex(0);
-        m_kind = FileKind::Unreadable;
-        m_nPages = 0;
-        return false;
-    }
+    // The rows of a table are stepped through one after another: what cannot be shown here waits
+    // for the user to ask for the desktop's program.
+    if (!shown)
+        ShowOffer(path);
     m_strPath = path;
     return true;
+}
+
+bool CViewerControl::OpenWithDesktop()
+{
+    // The file is looked at again: it may have been replaced since it was offered.
+    if (m_kind != FileKind::Other || m_strPath.isEmpty() || !QFileInfo::exists(m_strPath) ||
+        IsRunnable(m_strPath))
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_strPath).absoluteFilePath()));
 }
 
 void CViewerControl::CloseFile()
 {
     m_strPath.clear();
+    m_strTypeName.clear();
     m_kind = FileKind::Unreadable;
     m_nPages = 0;
     m_pStack->setCurrentIndex(0);
     if (m_pPdf)
         m_pPdf->close();
-    if (auto* web = m_pStack->findChild<QWebEngineView*>())
+    if (auto* web = m_pStack->findChild<QWebEngineView*>()) {
+        m_pWebGuard->m_allowed = QUrl();
         web->setHtml(QString());
+    }
 }
 
 QString CViewerControl::StatusText() const
 {
     if (m_strPath.isEmpty())
         return QString();
+    if (m_kind == FileKind::Other)
+        return QStringLiteral("%1 \u2014 %2").arg(QFileInfo(m_strPath).fileName(), m_strTypeName);
     const QString pages = m_nPages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(m_nPages);
     return QStringLiteral("%1 \u2014 %2, %3").arg(QFileInfo(m_strPath).fileName(), kindName(m_kind), pages);
 }

@@ -8,18 +8,27 @@
 #include "app/panes/cdocpane.h"
 
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QPdfView>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -27,6 +36,9 @@
 #include <functional>
 
 namespace {
+
+// The schemes of what could leave the program through the desktop.
+const char* const kSchemes[] = {"file", "http", "https"};
 
 // Catches what the viewer hands to the desktop's program, so no outside program starts.
 class DesktopCatcher : public QObject {
@@ -70,7 +82,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         previous = RegisterViewerClass(&CViewerControl::WndProc);
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+        for (const char* scheme : kSchemes)
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "open");
         top.resize(900, 600);
         top.statusBar()->show();
         ASSERT_TRUE(ctrl.Create(&top, 610));
@@ -85,7 +98,8 @@ protected:
     }
     void TearDown() override
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        for (const char* scheme : kSchemes)
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         top.takeCentralWidget();
         ctrl.DestroyWindow();
         RegisterViewerClass(previous);
@@ -169,30 +183,129 @@ TEST_F(ViewerControlInPane, AManyPageRichTextIsCountedInPages)
     EXPECT_TRUE(status().endsWith(QStringLiteral("%1 pages").arg(control()->PageCount()))) << status().toStdString();
 }
 
-TEST_F(ViewerControlInPane, WhatItCannotShowGoesToTheDesktop)
+// Nothing leaves the program while files are shown: what the viewer cannot show is named with
+// its type and offered, and only the offer's button hands it to the desktop, never a program.
+TEST_F(ViewerControlInPane, WhatItCannotShowIsOfferedAndOpenedOnlyOnAClick)
 {
+    const QByteArray zip("PK\x03\x04\x00\x01\x02\x03\xff\xfe", 10);
     struct Case {
         const char* name;
         QByteArray bytes;
+        bool executableBit;
+        bool offered;  // the button is there and hands the file on
     } cases[] = {
-        {"archive.tmp", QByteArray("PK\x03\x04\x00\x01\x02\x03\xff\xfe", 10)},
-        {"broken.pdf", QByteArray("%PDF-1.4\nthis is no PDF at all")},
-        {"broken.rtf", QByteArray("{\\rtf1 ") + QByteArray(1200, '{')},
+        {"archive.tmp", zip, false, true},
+        {"broken.pdf", QByteArray("%PDF-1.4\nthis is no PDF at all"), false, true},
+        {"broken.rtf", QByteArray("{\\rtf1 ") + QByteArray(1200, '{'), false, true},
+        {"program.tmp", QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00\xff", 13), false, false},
+        {"setup.tmp", QByteArray("MZ\x90\x00\x03\x00\x00\x00\x04\x00\xff", 11), false, false},
+        {"tool.jar", zip, false, false},
+        {"marked.tmp", zip, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         desktop.opened.clear();
-        writeBytes(file(c.name), c.bytes);
-        EXPECT_FALSE(pane->m_viewer.ViewFile(file(c.name)));
-        EXPECT_FALSE(pane->m_viewer.IsFileOpen());
-        ASSERT_EQ(desktop.opened.size(), 1);
-        EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(file(c.name)));
-        EXPECT_EQ(control()->CurrentView(), nullptr);
+        const QString path = file(c.name);
+        writeBytes(path, c.bytes);
+        if (c.executableBit)
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        EXPECT_TRUE(pane->m_viewer.ViewFile(path));
+        EXPECT_EQ(control()->ShownKind(), CViewerControl::FileKind::Other);
+        EXPECT_TRUE(desktop.opened.isEmpty()) << "showing a file starts no outside program";
+        QCoreApplication::processEvents();
+
+        QWidget* offer = control()->CurrentView();
+        ASSERT_NE(offer, nullptr);
+        EXPECT_TRUE(offer->isVisible());
+        auto* line = offer->findChild<QLabel*>(QStringLiteral("offerLine"));
+        auto* button = offer->findChild<QPushButton*>(QStringLiteral("offerOpen"));
+        ASSERT_TRUE(line && button);
+        EXPECT_TRUE(line->text().startsWith(QString::fromUtf8(c.name))) << line->text().toStdString();
+        const QString type = QMimeDatabase().mimeTypeForFile(path).comment();
+        EXPECT_TRUE(line->text().contains(type)) << line->text().toStdString();
+        EXPECT_EQ(status(), QStringLiteral("%1 \u2014 %2").arg(QString::fromUtf8(c.name), type));
+        EXPECT_EQ(button->isVisible(), c.offered);
+        EXPECT_EQ(CViewerControl::IsRunnable(path), !c.offered);
+
+        button->click();
+        EXPECT_EQ(control()->OpenWithDesktop(), c.offered);
+        if (c.offered) {
+            ASSERT_EQ(desktop.opened.size(), 2);
+            EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(path));
+        } else {
+            EXPECT_TRUE(desktop.opened.isEmpty()) << "a program is never handed on";
+        }
     }
 
-    // A file that is not there is neither shown nor handed on.
+    // A file that is not there is neither shown nor offered.
     desktop.opened.clear();
     EXPECT_FALSE(pane->m_viewer.ViewFile(file("missing.pdf")));
+    EXPECT_EQ(control()->CurrentView(), nullptr);
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+// A shown HTML field runs no script and reaches neither local files nor the network: a script
+// that would retitle the page and fetch a local file, and images on a (local stand-in for a)
+// remote server and in a local file, both as a saved field and as an HTML file.
+TEST_F(ViewerControlInPane, HtmlRunsNoScriptAndFetchesNothing)
+{
+    QTcpServer remote;
+    ASSERT_TRUE(remote.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QObject::connect(&remote, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = remote.nextPendingConnection()) {
+            ++requests;
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    writePng(file("local.png"));
+    writeBytes(file("secret.txt"), "secret");
+    const QString server = QStringLiteral("http://127.0.0.1:%1/").arg(remote.serverPort());
+    const QString local = QUrl::fromLocalFile(file("local.png")).toString();
+    const QByteArray page =
+        QStringLiteral("<!DOCTYPE html><html><head><title>Field</title>"
+                       "<link rel=\"stylesheet\" href=\"%1style.css\"></head><body>"
+                       "<img id=\"remote\" src=\"%1picture.png\"><img id=\"local\" src=\"%2\">"
+                       "<img id=\"beside\" src=\"local.png\">"
+                       "<script>document.title = 'ran';"
+                       "fetch('%3').then(r => r.text()).then(t => document.title = t);"
+                       "new Image().src = '%1script';</script></body></html>")
+            .arg(server, local, QUrl::fromLocalFile(file("secret.txt")).toString())
+            .toUtf8();
+
+    for (const char* name : {"field.tmp", "page.htm"}) {
+        SCOPED_TRACE(name);
+        writeBytes(file(name), page);
+        ASSERT_TRUE(pane->m_viewer.ViewFile(file(name)));
+        ASSERT_EQ(control()->ShownKind(), CViewerControl::FileKind::Html);
+        auto* view = qobject_cast<QWebEngineView*>(control()->CurrentView());
+        ASSERT_NE(view, nullptr);
+        QEventLoop loop;
+        bool loaded = false;
+        QObject::connect(view, &QWebEngineView::loadFinished, &loop, [&] {
+            loaded = true;
+            loop.quit();
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // only a broken engine takes this long
+        loop.exec();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(view->title(), QStringLiteral("Field")) << "no script ran";
+
+        // How far each image got, asked in the engine's own script world (the page's is off).
+        QVariant widths;
+        view->page()->runJavaScript(
+            QStringLiteral("[...document.images].map(i => i.id + ':' + i.naturalWidth).join(' ')"),
+            QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                widths = v;
+                loop.quit();
+            });
+        loop.exec();
+        EXPECT_EQ(widths.toString(), QStringLiteral("remote:0 local:0 beside:0"));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(remote.hasPendingConnections());
+        EXPECT_EQ(requests, 0) << "nothing went out to the network";
+    }
     EXPECT_TRUE(desktop.opened.isEmpty());
 }
 

@@ -14,10 +14,12 @@
 #include "tests/support/sandbox.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QString>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -121,6 +123,62 @@ int32_t Connection()
     connection = qv_SQLConnect(nullptr, u"DSN=Record Page Items", nullptr, 0, 0, 0);
     return connection;
 }
+
+// files: one long binary column whose rows hold an archive, a program and an archive again, all
+// of types the viewer cannot show.
+int32_t UnknownFilesConnection()
+{
+    static int32_t connection = 0;
+    if (connection && qv_SQLInit(connection, 0))
+        return connection;
+    static const fs::path db = [] {
+        const fs::path file = testsupport::makeTempDir("recordpage-unknown") / "files.db";
+        testsupport::sqliteExec(file, "CREATE TABLE files (id INTEGER, doc LONGVARBINARY);\n");
+        sqlite3* handle = nullptr;
+        EXPECT_EQ(sqlite3_open(file.c_str(), &handle), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(handle, "INSERT INTO files VALUES (?, ?)", -1, &st, nullptr),
+                  SQLITE_OK);
+        const Bytes heads[] = {{'P', 'K', 3, 4}, {0x7f, 'E', 'L', 'F', 2, 1, 1}, {'P', 'K', 3, 4}};
+        int id = 0;
+        for (Bytes bytes : heads) {
+            bytes.resize(4000, 0);
+            sqlite3_bind_int(st, 1, ++id);
+            BindBlob(st, 2, &bytes);
+            EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(handle);
+        return file;
+    }();
+    testsupport::registerSqliteDsn("Record Page Unknown Files", db);
+    connection = qv_SQLConnect(nullptr, u"DSN=Record Page Unknown Files", nullptr, 0, 0, 0);
+    return connection;
+}
+
+// Receives what would go to the desktop's program, for every scheme that leads out, while it
+// lives.
+class DesktopCatcher : public QObject {
+    Q_OBJECT
+public:
+    DesktopCatcher()
+    {
+        for (const char* scheme : kSchemes)
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~DesktopCatcher() override
+    {
+        for (const char* scheme : kSchemes)
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+
+private:
+    static constexpr const char* kSchemes[] = {"file", "http", "https"};
+};
 
 QString ReadPage(const fs::path& path, bool* bom = nullptr)
 {
@@ -508,3 +566,55 @@ TEST_F(RecordPage, WithAViewerTheFirstDocumentIsShownAndOffered)
     m_ctrl.setParent(nullptr);  // the fixture owns the control, not the local window
     RegisterViewerClass(previous);
 }
+
+// Stepping through rows shows each row's document in the viewer; rows it cannot show get the
+// offer to open them, and no outside program starts.
+TEST_F(RecordPage, SteppingOverRowsTheViewerCannotShowStartsNothing)
+{
+    ASSERT_NE(UnknownFilesConnection(), 0);
+    DesktopCatcher desktop;
+    const ViewerWndProc previous = RegisterViewerClass(&CViewerControl::WndProc);
+    QWidget top;
+    ASSERT_TRUE(m_ctrl.Create(&top, 610));
+    m_ctrl.LayoutPanes(0x2087);
+    CDocPane* doc = m_ctrl.DocPane();
+    ASSERT_NE(doc->GetViewerWnd(), nullptr);
+    doc->m_bHtmlShown = FALSE;
+
+    SnapShot* rows = qv_SnapShotBuildFromQuery(UnknownFilesConnection(),
+                                               u"SELECT id, doc FROM files ORDER BY id", 0, 0, 0);
+    ASSERT_NE(rows, nullptr);
+    m_pane.SetSnapShot(rows);
+    QString texts[5] = {QStringLiteral("1 2"), QStringLiteral("0 0"), QStringLiteral("1 1"),
+                        QString(), QString()};
+    m_pane.BuildColumnArray(nullptr, 0, nullptr, texts);
+    m_pane.BuildFieldIndex(nullptr);
+    m_pane.resize(400, 300);
+    ASSERT_NE(m_pane.CreateRowList(), nullptr);
+    m_pane.InsertRowListColumns();
+    m_pane.FillRowList();
+
+    auto* viewer = doc->GetViewerWnd()->findChild<CViewerControl*>();
+    const struct {
+        void (CTablePane::*step)();
+        int row;
+    } steps[] = {{&CTablePane::GoToNextRow, 2}, {&CTablePane::GoToNextRow, 3},
+                 {&CTablePane::GoToPreviousRow, 2}, {&CTablePane::GoToFirstRow, 1},
+                 {&CTablePane::GoToLastRow, 3}};
+    for (const auto& s : steps) {
+        (m_pane.*s.step)();
+        SCOPED_TRACE(s.row);
+        ASSERT_EQ(m_pane.GetCurrentRow(), s.row);
+        viewer = doc->GetViewerWnd()->findChild<CViewerControl*>();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_TRUE(doc->m_viewer.IsFileOpen());
+        EXPECT_EQ(viewer->ShownKind(), CViewerControl::FileKind::Other) << "offered, not opened";
+        EXPECT_TRUE(desktop.opened.isEmpty());
+    }
+
+    m_ctrl.DestroyWindow();
+    m_ctrl.setParent(nullptr);  // the fixture owns the control, not the local window
+    RegisterViewerClass(previous);
+}
+
+#include "recordpage_test.moc"
