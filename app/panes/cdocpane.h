@@ -82,7 +82,8 @@ public:
     // The control's state of the id as a toolbar button state (0x40000 enabled; 0x60000 added
     // for 503 while the pane is editable); 0 without an owner.
     UINT GetToolbarButtonState(UINT id);
-    // The editor's modified flag in editor mode, else 0.
+    // The editor's modified flag in editor mode, else 0; saved edits of opened objects are taken
+    // into the document first.
     BOOL IsDocumentModified() const;
     // Commands 495 and 496 (the table's 495/496 row); their results.
     BOOL ExecuteToggleCommand(UINT id);

@@ -208,9 +208,12 @@ UINT CDocPane::GetToolbarButtonState(UINT id)
 
 BOOL CDocPane::IsDocumentModified() const
 {
-    if (IsEditorMode())
-        return RtfIsModified(m_hRichEdit);
-    return 0;
+    if (!IsEditorMode())
+        return 0;
+    // This is what is asked before the document is given up: an object's copy saved by the
+    // desktop's program and not yet reported counts as well.
+    RtfOleTakeBackEdits(static_cast<RtfOleData*>(m_pEditorData), TRUE);
+    return RtfIsModified(m_hRichEdit);
 }
 
 BOOL CDocPane::ExecuteToggleCommand(UINT id)

@@ -236,6 +236,7 @@ BOOL RtfDecodePlainText(const QByteArray& bytes, QString* text, QString* error);
 
 // ---- Embedded objects ----
 class OleStorage;
+class RtfObjectWatch;
 struct RtfOleCallback;
 
 // One editor's embedded-object data, in movable global memory (RtfOleDataCreate /
@@ -248,6 +249,7 @@ struct RtfOleData {
     void* pRichEditOle = nullptr;     // the editor's object interface: none on this platform
     OleStorage* pStorage = nullptr;   // root storage; NULL when none
     RtfOleCallback* pCallback = nullptr;
+    RtfObjectWatch* pWatch = nullptr;  // copies opened with the desktop's program; NULL before
 };
 
 // The callback block: its count and the storage request the editor would make.
@@ -272,7 +274,9 @@ RtfOleData* RtfOleDataCreate(QTextEdit* edit, QWidget* frame);
 // that cannot be read or kept (the user is told).
 HRESULT RtfInsertObject(RtfOleData* data);
 // Opens the object at the selection (or just before the caret) with the verb OLEIVERB_OPEN: its
-// copy goes to the desktop's program for its type. FALSE when there is no object there.
+// copy goes to the desktop's program for its type and is watched from then on, so that what the
+// user saves there becomes the object's data (the document is then modified). FALSE when there is
+// no object there.
 BOOL RtfActivateObject(RtfOleData* data, LONG verb);
 // The editor's client site: none on this platform, NULL.
 void* RtfGetClientSite(RtfOleData* data);
@@ -281,8 +285,13 @@ void* RtfGetClientSite(RtfOleData* data);
 void RtfOleNewDocument(RtfOleData* data);
 // Empties the editor's text, releases the callback and the root storage, resets the counter.
 void RtfOleRelease(RtfOleData* data);
-// The save hook; does nothing.
+// The save hook: takes the saved edits of opened copies into their objects first
+// (RtfOleTakeBackEdits).
 void RtfOleBeforeSave(RtfOleData* data);
+// Looks at the copies of opened objects: an object whose copy was changed takes the copy's bytes
+// as its data and the document is marked modified. With quick, only copies whose size or time
+// changed are read. TRUE when an object took new bytes.
+BOOL RtfOleTakeBackEdits(RtfOleData* data, BOOL quick);
 // The callback's storage request: the next "RTFOBJ%ld" child storage; E_FAIL without a root.
 HRESULT RtfOleGetNewStorage(RtfOleCallback* callback, OleStorage** storage);
 // Callback reference counting; the last release frees the block. Returns the new count.

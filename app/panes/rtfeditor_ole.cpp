@@ -1,7 +1,8 @@
 // The editor's embedded objects. An object is a file that the user inserted into the document:
 // shown as its icon and name, its data kept in the document (and written into the rich text), a
 // copy of it in a child storage of the document's object data. Opening it hands that copy to the
-// desktop's program for its type. Storages are folders.
+// desktop's program for its type and watches it: what the user saves there comes back as the
+// object's data. Storages are folders.
 #include "app/panes/rtfeditor.h"
 
 #include "app/panes/rtfeditor_formats.h"
@@ -10,11 +11,13 @@
 #include "app/res/stringtable.h"
 #include "platform/globalmem.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QTextCursor>
@@ -26,11 +29,43 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 class OleStorage {
 public:
     QString path;
     std::unique_ptr<QTemporaryDir> temporary;  // set for a root that goes with its release
+};
+
+// The copies of objects that were handed to the desktop's program. The program may write a copy
+// in place or save beside it and rename over it, so both the file and its folder are watched.
+class RtfObjectWatch : public QObject {
+public:
+    explicit RtfObjectWatch(QTextEdit* edit);
+
+    // Watches the copy of the object at position, whose data is bytes.
+    void Watch(const QString& path, int position, const QByteArray& bytes);
+    // The watched copy of the object at position whose data is bytes; empty when none is left.
+    QString CopyOf(int position, const QByteArray& bytes) const;
+    // Takes changed copies into their objects; with quick only those whose stamp changed.
+    bool TakeBack(bool quick);
+    void Clear();
+
+private:
+    struct Copy {
+        QString path;
+        QTextCursor at;       // before the object's character; moves with the text before it
+        QByteArray data;      // the object's data as last handed out or taken back
+        qint64 size = -1;     // the copy's size and time when last read
+        QDateTime modified;
+    };
+    bool IsObject(const Copy& copy) const;
+    bool TakeBack(Copy& copy, bool quick);
+    void OnChanged(const QString& path);
+
+    QTextEdit* m_edit;
+    QFileSystemWatcher m_watcher;
+    std::vector<Copy> m_copies;
 };
 
 namespace {
@@ -130,7 +165,120 @@ bool objectAtSelection(QTextEdit* edit, QTextCharFormat* format, int* position)
     return false;
 }
 
+QByteArray readCopy(const QString& path, bool* ok)
+{
+    QFile file(path);
+    *ok = file.open(QIODevice::ReadOnly);
+    QByteArray bytes = *ok ? file.readAll() : QByteArray();
+    *ok = *ok && file.error() == QFileDevice::NoError;
+    return bytes;
+}
+
 }  // namespace
+
+RtfObjectWatch::RtfObjectWatch(QTextEdit* edit)
+    : m_edit(edit)
+{
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &RtfObjectWatch::OnChanged);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &RtfObjectWatch::OnChanged);
+}
+
+bool RtfObjectWatch::IsObject(const Copy& copy) const
+{
+    const int p = copy.at.position();
+    const QTextDocument* doc = m_edit->document();
+    if (copy.at.document() != doc || doc->characterAt(p) != QChar::ObjectReplacementCharacter)
+        return false;
+    QTextCursor c(copy.at);
+    c.setPosition(p + 1, QTextCursor::KeepAnchor);
+    const QTextCharFormat f = c.charFormat();
+    return f.objectType() == richedit::kFileObject && f.property(richedit::kItemData).toByteArray() == copy.data;
+}
+
+void RtfObjectWatch::Watch(const QString& path, int position, const QByteArray& bytes)
+{
+    for (auto it = m_copies.begin(); it != m_copies.end();) {
+        it = it->path == path || !IsObject(*it) ? m_copies.erase(it) : it + 1;
+    }
+    Copy copy;
+    copy.path = path;
+    copy.at = QTextCursor(m_edit->document());
+    copy.at.setPosition(position);
+    copy.data = bytes;
+    const QFileInfo info(path);
+    copy.size = info.size();
+    copy.modified = info.lastModified();
+    m_copies.push_back(copy);
+    for (const QString& watched : {path, info.absolutePath()}) {
+        if (!m_watcher.files().contains(watched) && !m_watcher.directories().contains(watched))
+            m_watcher.addPath(watched);
+    }
+}
+
+QString RtfObjectWatch::CopyOf(int position, const QByteArray& bytes) const
+{
+    for (const Copy& copy : m_copies) {
+        if (copy.at.position() == position && copy.data == bytes && IsObject(copy) &&
+            QFileInfo::exists(copy.path))
+            return copy.path;
+    }
+    return QString();
+}
+
+bool RtfObjectWatch::TakeBack(Copy& copy, bool quick)
+{
+    const QFileInfo info(copy.path);
+    // Between a program's removing the old file and renaming the new one there is none.
+    if (!info.exists())
+        return false;
+    if (quick && info.size() == copy.size && info.lastModified() == copy.modified)
+        return false;
+    bool ok = false;
+    const QByteArray bytes = readCopy(copy.path, &ok);
+    if (!ok)
+        return false;
+    copy.size = info.size();
+    copy.modified = info.lastModified();
+    if (bytes == copy.data || !IsObject(copy))
+        return false;
+    QTextCursor c(copy.at);
+    c.setPosition(copy.at.position() + 1, QTextCursor::KeepAnchor);
+    QTextCharFormat update;
+    update.setProperty(richedit::kItemData, bytes);
+    update.setProperty(richedit::kItemStorage, copy.path);
+    c.mergeCharFormat(update);
+    copy.data = bytes;
+    m_edit->document()->setModified(true);
+    return true;
+}
+
+bool RtfObjectWatch::TakeBack(bool quick)
+{
+    bool taken = false;
+    for (Copy& copy : m_copies)
+        taken = TakeBack(copy, quick) || taken;
+    return taken;
+}
+
+void RtfObjectWatch::OnChanged(const QString& path)
+{
+    for (Copy& copy : m_copies) {
+        if (copy.path != path && QFileInfo(copy.path).absolutePath() != path)
+            continue;
+        // A file renamed over the copy is a new file: the watch on the old one has ended.
+        if (QFileInfo::exists(copy.path) && !m_watcher.files().contains(copy.path))
+            m_watcher.addPath(copy.path);
+        TakeBack(copy, false);
+    }
+}
+
+void RtfObjectWatch::Clear()
+{
+    m_copies.clear();
+    const QStringList paths = m_watcher.files() + m_watcher.directories();
+    if (!paths.isEmpty())
+        m_watcher.removePaths(paths);
+}
 
 HRESULT RtfInsertObject(RtfOleData* data)
 {
@@ -178,15 +326,23 @@ BOOL RtfActivateObject(RtfOleData* data, LONG verb)
         return FALSE;
     const QString name = format.stringProperty(richedit::kItemText);
     const QByteArray bytes = format.property(richedit::kItemData).toByteArray();
-    // The copy is made again when it is gone (a document read from a file has none yet).
-    QString copy = format.stringProperty(richedit::kItemStorage);
-    if (copy.isEmpty() || !QFileInfo::exists(copy)) {
-        copy = storeObject(data, name, bytes);
+    if (!data->pWatch)
+        data->pWatch = new RtfObjectWatch(data->hwndEdit);
+    // An object opened before gets its watched copy again; otherwise the copy of its insertion
+    // when that still holds its data, else a new one (a document read from a file has none yet).
+    QString copy = data->pWatch->CopyOf(position, bytes);
+    if (copy.isEmpty()) {
+        copy = format.stringProperty(richedit::kItemStorage);
+        bool ok = false;
+        if (copy.isEmpty() || readCopy(copy, &ok) != bytes || !ok)
+            copy = storeObject(data, name, bytes);
         if (copy.isEmpty()) {
             showObjectError(data, QStringLiteral("%1 cannot be opened.").arg(name));
             return FALSE;
         }
     }
+    // Watched before the program gets it: it may write at once.
+    data->pWatch->Watch(copy, position, bytes);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(copy)) ? TRUE : FALSE;
 }
 
@@ -199,6 +355,9 @@ void RtfOleNewDocument(RtfOleData* data)
 {
     if (!data || !data->hwndEdit)
         return;
+    // The copies belong to the document that goes.
+    if (data->pWatch)
+        data->pWatch->Clear();
     QTextDocument* doc = data->hwndEdit->document();
     doc->clear();
     doc->clearUndoRedoStacks();
@@ -218,6 +377,8 @@ void RtfOleRelease(RtfOleData* data)
 {
     if (!data)
         return;
+    delete data->pWatch;
+    data->pWatch = nullptr;
     if (data->hwndEdit)
         data->hwndEdit->document()->clear();
     if (data->pCallback) {
@@ -231,8 +392,15 @@ void RtfOleRelease(RtfOleData* data)
     data->nObjects = 0;
 }
 
-void RtfOleBeforeSave(RtfOleData*)
+void RtfOleBeforeSave(RtfOleData* data)
 {
+    // A program's save may not have been reported yet.
+    RtfOleTakeBackEdits(data, FALSE);
+}
+
+BOOL RtfOleTakeBackEdits(RtfOleData* data, BOOL quick)
+{
+    return data && data->pWatch && data->pWatch->TakeBack(quick != 0) ? TRUE : FALSE;
 }
 
 HRESULT RtfOleGetNewStorage(RtfOleCallback* callback, OleStorage** storage)

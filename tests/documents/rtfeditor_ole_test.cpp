@@ -1,12 +1,16 @@
 // The editor's embedded objects: the data block, the storages it numbers, a file inserted as an
 // object, saved and read back, and opened with the desktop's program.
 #include "app/panes/rtfeditor.h"
+#include "app/panes/rtfeditor_formats.h"
+#include "app/panes/rtfeditor_rtf.h"
 #include "tests/documents/dialogdriver.h"
 #include "tests/support/sandbox.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QFile>
+#include <QSaveFile>
 #include <QTextCursor>
 #include <QUrl>
 #include <QDir>
@@ -16,6 +20,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 TEST(EmbeddedObjects, DataBlockNumbersItsStorages)
 {
@@ -141,6 +147,125 @@ TEST(EmbeddedObjects, InsertedFileIsKeptSavedAndOpened)
     FreeGlobalPointer(reopened);
     RtfOleRelease(data);
     FreeGlobalPointer(data);
+}
+
+namespace {
+
+// The desktop's program, played by the test: it is handed the copy, and saves new content into
+// it when told, written in place or saved beside and renamed over it.
+class EditingProgram : public QObject {
+    Q_OBJECT
+public:
+    explicit EditingProgram(bool renameOver) : m_renameOver(renameOver)
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+    }
+    ~EditingProgram() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    bool save(const QByteArray& content)
+    {
+        if (opened.isEmpty())
+            return false;
+        const QString path = opened.last().toLocalFile();
+        if (m_renameOver) {
+            QSaveFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+        }
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+    }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+
+private:
+    bool m_renameOver;
+};
+
+// The data of the document's first object.
+QByteArray objectData(QTextEdit* edit)
+{
+    const int at = edit->toPlainText().indexOf(QChar::ObjectReplacementCharacter);
+    if (at < 0)
+        return QByteArray();
+    QTextCursor c(edit->document());
+    c.setPosition(at);
+    c.setPosition(at + 1, QTextCursor::KeepAnchor);
+    return c.charFormat().property(richedit::kItemData).toByteArray();
+}
+
+// Runs the event loop until done() holds; false when it still does not after a minute, which
+// only a broken watcher takes.
+bool waitFor(const std::function<bool()>& done)
+{
+    const QDeadlineTimer guard(60000);
+    while (!done() && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 200);
+    return done();
+}
+
+}  // namespace
+
+// An object opened with the desktop's program and saved there takes the saved bytes, even when
+// the text before it changed meanwhile; a save that was not yet reported is taken in before the
+// document is saved, and the object opens its edited copy again.
+TEST(EmbeddedObjects, EditsSavedInTheDesktopProgramComeBackIntoTheDocument)
+{
+    const QString dir = QString::fromStdString(testsupport::makeTempDir("ole-edits").string());
+    struct Case {
+        const char* what;
+        bool renameOver;
+    } cases[] = {{"written in place", false}, {"saved beside and renamed over", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget frame;
+        QTextEdit* edit = RtfCreateEditor(&frame);
+        RtfOleData* data = RtfOleDataCreate(edit, &frame);
+        ASSERT_TRUE(data);
+        // An object as a document read from a file has it: data, no copy yet.
+        richedit::RtfItem item;
+        item.kind = richedit::RtfItem::FileObject;
+        item.text = QStringLiteral("notes.txt");
+        item.data = "old notes";
+        QTextCursor write(edit->document());
+        write.insertText(QStringLiteral("before "));
+        write.insertText(QString(QChar::ObjectReplacementCharacter),
+                         richedit::itemFormat(item, write.charFormat(), edit->document()));
+        write.insertText(QStringLiteral(" after"));
+        QTextCursor caret(edit->document());
+        caret.setPosition(8);
+        edit->setTextCursor(caret);
+
+        EditingProgram program(c.renameOver);
+        ASSERT_TRUE(RtfActivateObject(data, OLEIVERB_OPEN));
+        ASSERT_EQ(program.opened.size(), 1);
+        EXPECT_EQ(readAll(program.opened[0].toLocalFile()), item.data);
+        QTextCursor(edit->document()).insertText(QStringLiteral("Text "));
+        edit->document()->setModified(false);
+
+        ASSERT_TRUE(program.save("new notes, longer"));
+        EXPECT_TRUE(waitFor([edit] { return edit->document()->isModified(); }));
+        EXPECT_EQ(objectData(edit), QByteArray("new notes, longer"));
+        EXPECT_EQ(edit->toPlainText(), QStringLiteral("Text before \ufffc after"));
+
+        // Saved again in the program, and the document saved before the watcher could tell.
+        ASSERT_TRUE(program.save("third notes"));
+        QString path = dir + QStringLiteral("/%1.rtf").arg(c.renameOver);
+        ASSERT_EQ(RtfSaveFile(&frame, edit, path, QString(), data, nullptr), 1);
+        QTextEdit* again = RtfCreateEditor(&frame);
+        ASSERT_TRUE(RtfStreamIn(again, readAll(path), SF_RTF, nullptr));
+        EXPECT_EQ(objectData(again), QByteArray("third notes"));
+
+        // Opened again, the object hands out its edited copy.
+        caret.setPosition(13);
+        edit->setTextCursor(caret);
+        ASSERT_TRUE(RtfActivateObject(data, OLEIVERB_OPEN));
+        ASSERT_EQ(program.opened.size(), 2);
+        EXPECT_EQ(program.opened[1], program.opened[0]);
+        EXPECT_EQ(readAll(program.opened[1].toLocalFile()), QByteArray("third notes"));
+
+        RtfOleRelease(data);
+        FreeGlobalPointer(data);
+    }
 }
 
 TEST(EmbeddedObjects, InsertRefusedWhereNothingCanBeInserted)
