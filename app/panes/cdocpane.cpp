@@ -109,7 +109,8 @@ int CDocPane::OnCreate()
     // The editor's target device: the ruler and page setup wrap the text to the printable width
     // of a pane that carries it.
     setProperty("RTFTargetDC", true);
-    // Without a viewer library the window class is missing and the viewer stays windowless.
+    // The viewer gets a window only while its window class is registered, as the program does at
+    // start with its own viewer control.
     m_viewer.Create(this, kViewerId);
     return 0;
 }

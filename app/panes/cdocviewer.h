@@ -1,6 +1,7 @@
-// CDocViewer: the document pane's host of an outside document viewer control (window class
-// "SCCVIEWER") that shows a file given by path and answers status queries. No such control is
-// available here, so the host never gets a window and every operation finds none.
+// CDocViewer: the document pane's host of a document viewer control (window class "SCCVIEWER")
+// that shows a file given by path and answers status queries. The program registers its own
+// control (CViewerControl) at start; a host made while no class is registered has no window, and
+// then every operation finds none.
 #pragma once
 
 #include "platform/types.h"
@@ -44,9 +45,8 @@ class CDocViewer;
 // with its record (NULL for VIEWER_CLOSEFILE).
 using ViewerWndProc = intptr_t (*)(CDocViewer* window, UINT message, void* record);
 
-// Registers the window class "SCCVIEWER" with its procedure (NULL unregisters it); an outside
-// viewer library does this when it loads. No library here does, so hosts stay without a window.
-// Returns the procedure registered before.
+// Registers the window class "SCCVIEWER" with its procedure (NULL unregisters it); the viewer
+// control does this when the program starts. Returns the procedure registered before.
 ViewerWndProc RegisterViewerClass(ViewerWndProc proc);
 
 class CDocViewer : public QWidget {

@@ -1,6 +1,6 @@
-// The document viewer host: without a viewer control (as here) every operation finds no window;
-// with a viewer window class registered by the test, the records it sends and the status text it
-// shows while the document pane shows the viewer.
+// The document viewer host: while no viewer window class is registered every operation finds no
+// window; with one registered by the test, the records it sends and the status text it shows
+// while the document pane shows the viewer.
 #include "app/panes/cdocviewer.h"
 
 #include "app/control/cquorvanectrl.h"
@@ -105,7 +105,7 @@ TEST(DocViewerWithoutControl, EveryOperationFindsNoWindow)
 {
     CDocViewer viewer;
     QWidget parent;
-    EXPECT_FALSE(viewer.Create(&parent, 129)) << "no library registers \"SCCVIEWER\"";
+    EXPECT_FALSE(viewer.Create(&parent, 129)) << "\"SCCVIEWER\" is not registered";
     EXPECT_EQ(viewer.GetSafeHwnd(), nullptr);
     EXPECT_FALSE(viewer.ViewFile(QStringLiteral("/tmp/some.doc")));
     EXPECT_FALSE(viewer.IsFileOpen());
