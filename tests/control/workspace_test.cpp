@@ -905,6 +905,36 @@ TEST_F(WorkspaceControlTest, ConnectOffersTheTablesAndCloseConnectionLetsGo)
     EXPECT_FALSE(ws->CloseConnection()) << "nothing left to close";
 }
 
+// Connecting again first closes the table opened through the connection before.
+TEST_F(WorkspaceControlTest, ConnectClosesTheOpenTableFirst)
+{
+    const std::string dsn = uniqueDsn("Connect Close");
+    const fs::path db = dir / "connect-close.db";
+    testsupport::sqliteExec(db, "CREATE TABLE One (A INTEGER); INSERT INTO One VALUES (1);");
+    testsupport::registerSqliteDsn(dsn, db);
+    const std::u16string source = platform::toU16(QString::fromStdString(dsn));
+    qvw_SetUserSourceName(&ws->m_Workspace[0], source.c_str());
+    qvw_SetUserConnectionStr(&ws->m_Workspace[0], (u"DSN=" + source).c_str());
+    CTablePane* pane = ctrl.TablePane();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->CreateRowList(), nullptr);
+
+    int choosers = 0;
+    WindowWatch watch([&](QWidget* w) { choosers += qobject_cast<CTableChooserDialog*>(w) != nullptr; });
+    ASSERT_NE(ws->Connect(FALSE), 0);
+    ASSERT_TRUE(ctrl.OpenTable(u"One"));
+    ASSERT_NE(pane->m_hBrowser, nullptr);
+    ASSERT_EQ(ctrl.TreeCtrl()->topLevelItemCount(), 1);
+
+    EXPECT_NE(ws->Connect(FALSE), 0);
+    EXPECT_EQ(pane->m_hBrowser, nullptr) << "the table of the old connection is closed";
+    EXPECT_TRUE(pane->GetTableName().isEmpty());
+    EXPECT_EQ(pane->GetRowCount(), 0);
+    EXPECT_EQ(ctrl.TreeCtrl()->topLevelItemCount(), 0);
+    EXPECT_EQ(choosers, 2) << "each connection offers its tables";
+    EXPECT_TRUE(ws->CloseConnection());
+}
+
 TEST_F(WorkspaceControlTest, AnOpenViewKeepsItsConnection)
 {
     registerBible();

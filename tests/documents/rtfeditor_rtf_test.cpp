@@ -3,7 +3,9 @@
 #include "app/panes/rtfeditor.h"
 #include "tests/documents/editorselection.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QFontInfo>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -453,6 +456,51 @@ TEST(RichTextReading, LibreOfficeFileWithPictureTableListAndHiddenText)
     EXPECT_NEAR(back.width(), image.width(), 0.5);
     EXPECT_EQ(fixturePicture(), png);
     EXPECT_EQ(RtfGenerate(again->document()), rtf);
+}
+
+// A JPEG picture is shown, and written back as the same JPEG bytes, not converted.
+TEST(RichTextReading, JpegPictureIsReadAndWrittenBack)
+{
+    QImage drawn(32, 16, QImage::Format_RGB32);
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            drawn.setPixel(x, y, qRgb(x * 8, y * 16, 128));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && drawn.save(&buffer, "JPEG"));
+    ASSERT_TRUE(jpeg.startsWith("\xff\xd8"));
+    // The picture's data as written: the hex digits after its last size keyword.
+    auto written = [](const QByteArray& rtf) {
+        const qsizetype at = rtf.indexOf("\\jpegblip");
+        qsizetype from = rtf.indexOf("\\pichgoal", at) + int(strlen("\\pichgoal"));
+        while (from < rtf.size() && (std::isdigit(uchar(rtf[from])) || rtf[from] == '-'))
+            ++from;
+        return QByteArray::fromHex(rtf.mid(from, rtf.indexOf('}', from) - from).simplified());
+    };
+
+    const QByteArray rtf = "{\\rtf1 before {\\pict\\jpegblip\\picw32\\pich16\\picwgoal960\\pichgoal480 " +
+                           jpeg.toHex() + "} after\\par}";
+    QWidget parent;
+    QTextEdit* edit = RtfCreateEditor(&parent);
+    QString error;
+    ASSERT_TRUE(RtfStreamIn(edit, rtf, SF_RTF, &error)) << error.toStdString();
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("before \ufffc after"));
+    int images = 0;
+    const QTextImageFormat image = imageOf(*edit->document(), &images);
+    ASSERT_EQ(images, 1);
+    const QImage shown =
+        edit->document()->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+    EXPECT_EQ(shown.size(), QSize(32, 16));
+    EXPECT_NEAR(image.width(), 960 * parent.logicalDpiX() / 1440.0, 1.0);
+
+    const QByteArray saved = RtfGenerate(edit->document());
+    EXPECT_TRUE(saved.contains("{\\pict\\jpegblip\\picw32\\pich16\\picwgoal960\\pichgoal480")) << saved.left(200).toStdString();
+    EXPECT_FALSE(saved.contains("\\pngblip"));
+    EXPECT_EQ(written(saved), jpeg);
+    QTextEdit* again = RtfCreateEditor(&parent);
+    ASSERT_TRUE(RtfStreamIn(again, saved, SF_RTF, &error)) << error.toStdString();
+    EXPECT_EQ(again->toPlainText(), edit->toPlainText());
+    EXPECT_EQ(RtfGenerate(again->document()), saved);
 }
 
 TEST(RichTextReading, GroupsTheEditorCannotShowAreKeptWhole)

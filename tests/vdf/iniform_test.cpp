@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace {
 
 using namespace vdftest;
@@ -296,6 +298,40 @@ TEST(IniForm, LoadFailures)
     CViewDefFilter_VDF empty;
     EXPECT_EQ(empty.SaveViewDefinition(), 0) << "no file name, no root";
     EXPECT_EQ(empty.LoadViewDefinition(nullptr, nullptr), 0);
+}
+
+// A definition whose load runs out of memory once its entries are read (a real exhaustion
+// cannot be brought about safely in a test).
+class ExhaustedDefinition : public CViewDefFilter_VDF {
+public:
+    int LoadRunningOutOfMemory(const char16_t* path)
+    {
+        return LoadContainer(path, [this](const QString& unpacked) -> int {
+            if (ReadIniForm(unpacked))
+                throw std::bad_alloc();
+            return 0;
+        });
+    }
+};
+
+TEST(IniForm, RunningOutOfMemoryWhileLoadingFailsAndLosesNothing)
+{
+    TempFolder folder;
+    const fs::path file = definitionFile(folder, view(2) + node(1, 0) + node(2, 1));
+    const std::string before = readBytes(file);
+    const QString path = qpath(file);
+    ExhaustedDefinition def;
+    EXPECT_EQ(def.LoadRunningOutOfMemory(platform::u16ptr(path)), 0);
+    EXPECT_EQ(def.GetRootEntry(), nullptr) << "what was read is let go (the leak check sees it)";
+    EXPECT_TRUE(def.m_strFileName.isEmpty()) << "no later save can write over the file";
+    EXPECT_EQ(def.SaveViewDefinition(), 0);
+    EXPECT_EQ(folder.tempFiles(), 0u) << "the unpacked file is deleted";
+    EXPECT_EQ(readBytes(file), before);
+
+    // The file is whole: with memory enough it loads.
+    EXPECT_EQ(def.LoadViewDefinition(platform::u16ptr(path)), 1);
+    ASSERT_NE(def.GetRootEntry(), nullptr);
+    EXPECT_EQ(entriesOf(def.GetRootEntry()).size(), 2u);
 }
 
 }  // namespace
