@@ -1,6 +1,7 @@
 // The INI form of a view definition: the functions on an unpacked profile file and
-// CViewDefFilter_VDF. Whole sections are read and written in one pass each through the platform's
-// profile functions; single keys through the per-key family.
+// CViewDefFilter_VDF. A load reads all sections in one pass over the file; whole sections are
+// written in one pass each through the platform's profile functions; single keys through the
+// per-key family.
 #include "vdf/qvs_vdf.h"
 
 #include "vdf/container.h"
