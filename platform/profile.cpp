@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -359,6 +360,24 @@ std::optional<std::u16string> lookup(const Profile& profile, std::u16string_view
     return forCaller(unquote(rawValueOf(profile.lines[*i].text)), profile);
 }
 
+// The "key=value" lines of a section as callers get them: names and values trimmed, values
+// still quoted, lines without a name left out.
+std::vector<std::u16string> keyLines(const Profile& profile, const SectionRange& s)
+{
+    std::vector<std::u16string> lines;
+    for (size_t i = s.header + 1; i < s.end; ++i) {
+        std::u16string_view line = profile.lines[i].text;
+        if (!isKeyLine(line))
+            continue;
+        std::u16string item(keyOf(line));
+        if (line.find(u'=') != std::u16string_view::npos)
+            item += u"=" + std::u16string(rawValueOf(line));
+        if (!item.empty() && item[0] != u'=')
+            lines.push_back(forCaller(item, profile));
+    }
+    return lines;
+}
+
 std::vector<std::u16string> sectionNames(const Profile& profile)
 {
     std::vector<std::u16string> names;
@@ -450,17 +469,25 @@ uint32_t getProfileSection(const char16_t* section, char16_t* buf, uint32_t size
     std::optional<Profile> profile = load(pathOf(path));
     if (profile && section)
         if (auto s = findSection(*profile, trim(section)))
-            for (size_t i = s->header + 1; i < s->end; ++i) {
-                std::u16string_view line = profile->lines[i].text;
-                if (!isKeyLine(line))
-                    continue;
-                std::u16string item(keyOf(line));
-                if (line.find(u'=') != std::u16string_view::npos)
-                    item += u"=" + std::u16string(rawValueOf(line));
-                if (!item.empty() && item[0] != u'=')
-                    lines.push_back(forCaller(item, *profile));
-            }
+            lines = keyLines(*profile, *s);
     return copyList(lines, buf, size);
+}
+
+std::vector<ProfileSectionLines> readProfileSections(const char16_t* path)
+{
+    std::vector<ProfileSectionLines> out;
+    std::optional<Profile> profile = load(pathOf(path));
+    if (!profile)
+        return out;
+    std::unordered_set<std::u16string> seen;
+    for (const SectionRange& s : sections(*profile)) {
+        std::u16string folded(s.name);
+        for (char16_t& c : folded)
+            c = simpleFold16(c);
+        if (seen.insert(std::move(folded)).second)
+            out.push_back({forCaller(s.name, *profile), keyLines(*profile, s)});
+    }
+    return out;
 }
 
 uint32_t getProfileSectionNames(char16_t* buf, uint32_t size, const char16_t* path)

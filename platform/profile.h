@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +33,18 @@ uint32_t getProfileSection(const char16_t* section, char16_t* buf, uint32_t size
 
 // The names of all sections, as getProfileString with a NULL section.
 uint32_t getProfileSectionNames(char16_t* buf, uint32_t size, const char16_t* path);
+
+// One section of a profile file: its name as getProfileSectionNames gives it and its
+// "key=value" lines as getProfileSection gives them.
+struct ProfileSectionLines {
+    std::u16string name;
+    std::vector<std::u16string> lines;
+};
+
+// Every section of the file from one read of it, in the file's order. A name that appears more
+// than once keeps its first section, the one getProfileSection reads. Empty for a missing or
+// unreadable file.
+std::vector<ProfileSectionLines> readProfileSections(const char16_t* path);
 
 // Writes, replaces or deletes (NULL value) a key; deletes the section for a NULL key. A missing
 // file is created in newFileEncoding. Returns false when the file cannot be written (the old file

@@ -71,6 +71,54 @@ bool isMagic(const char magic[4], const char* name)
     return std::memcmp(magic, name, 4) == 0;
 }
 
+// The longest file a container may be: the largest content, packed by a compress() that may make
+// it a little longer, behind the header. Nothing longer is read, as container or as content.
+uint64_t maxSourceLength()
+{
+    return kHeaderSize + compressBound(vdf::kMaxContainerContent);
+}
+
+// Opens a regular, non-empty file no longer than maxSourceLength(), without reading any of it;
+// the descriptor with *length set, or -1.
+int openSource(const std::string& file, size_t* length)
+{
+    if (file.empty())
+        return -1;
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        uint64_t(st.st_size) > maxSourceLength()) {
+        ::close(fd);
+        return -1;
+    }
+    *length = size_t(st.st_size);
+    return fd;
+}
+
+// Reads exactly length bytes from the file's position; false on an error or a file cut short.
+bool readExactly(int fd, unsigned char* buffer, size_t length)
+{
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::read(fd, buffer + done, length - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+void readHeader(const unsigned char* bytes, QVSFILEHEADER* header)
+{
+    std::memcpy(header->magic, bytes, 4);
+    header->uncompressedSize = qFromLittleEndian<uint32_t>(bytes + 4);
+    header->compressedSize = qFromLittleEndian<uint32_t>(bytes + 8);
+}
+
 }  // namespace
 
 CQvsCommonFile::CQvsCommonFile()
@@ -106,43 +154,20 @@ unsigned char* CQvsCommonFile::GetSourceBuffer(const char16_t* path, unsigned lo
                                                QVSFILEHEADER* header)
 {
     size = 0;
-    std::string file = pathOf(path);
-    if (file.empty())
-        return nullptr;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    size_t length = 0;
+    int fd = openSource(pathOf(path), &length);
     if (fd < 0)
         return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    size_t length = size_t(st.st_size);
     auto* buffer = static_cast<unsigned char*>(std::malloc(length));
-    if (!buffer) {
-        ::close(fd);
-        return nullptr;
-    }
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::read(fd, buffer + done, length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
+    const bool read = buffer && readExactly(fd, buffer, length);
     ::close(fd);
-    if (done != length) {
+    if (!read) {
         std::free(buffer);
         return nullptr;
     }
     size = length;
-    if (header && length > kHeaderSize) {
-        std::memcpy(header->magic, buffer, 4);
-        header->uncompressedSize = qFromLittleEndian<uint32_t>(buffer + 4);
-        header->compressedSize = qFromLittleEndian<uint32_t>(buffer + 8);
-    }
+    if (header && length > kHeaderSize)
+        readHeader(buffer, header);
     return buffer;
 }
 
@@ -209,23 +234,33 @@ int CQvsCommonFile::CompressData()
 
 int CQvsCommonFile::UnCompressData()
 {
-    QVSFILEHEADER header;
-    std::memcpy(header.magic, "xxx", 4);
-    header.uncompressedSize = 0;
-    header.compressedSize = 0;
-    unsigned long length = 0;
-    unsigned char* source = GetSourceBuffer(platform::u16ptr(m_strSourcePath), length, &header);
-    if (!source)
+    size_t length = 0;
+    int fd = openSource(pathOf(m_strSourcePath), &length);
+    if (fd < 0)
         return 0;
+    // The header is read and checked before anything is allocated for the body: the stream must
+    // fill the file exactly, and a claimed content that deflate could never produce, or that is
+    // larger than any container's content, is refused.
+    unsigned char head[kHeaderSize];
+    QVSFILEHEADER header;
+    if (length <= kHeaderSize || !readExactly(fd, head, kHeaderSize)) {
+        ::close(fd);
+        return 0;
+    }
+    readHeader(head, &header);
     header.magic[3] = 0;
     bool known = isMagic(header.magic, "vdf") || isMagic(header.magic, "shm") ||
                  isMagic(header.magic, "otf");
-    // The sizes are checked before anything is allocated for the content: the stream must fill
-    // the file exactly, and a claimed content that deflate could never produce, or that is larger
-    // than any container's content, is refused.
-    if (!known || length <= kHeaderSize || length != uint64_t(header.compressedSize) + kHeaderSize ||
+    if (!known || length != uint64_t(header.compressedSize) + kHeaderSize ||
         uint64_t(header.uncompressedSize) > uint64_t(header.compressedSize) * kMaxInflateRatio ||
         header.uncompressedSize > vdf::kMaxContainerContent) {
+        ::close(fd);
+        return 0;
+    }
+    auto* source = static_cast<unsigned char*>(std::malloc(header.compressedSize));
+    const bool read = source && readExactly(fd, source, header.compressedSize);
+    ::close(fd);
+    if (!read) {
         std::free(source);
         return 0;
     }
@@ -235,7 +270,7 @@ int CQvsCommonFile::UnCompressData()
         std::free(source);
         return 0;
     }
-    int rc = uncompress(unpacked, &unpackedLength, source + kHeaderSize, header.compressedSize);
+    int rc = uncompress(unpacked, &unpackedLength, source, header.compressedSize);
     std::free(source);
     int result = 0;
     if (rc == Z_OK)

@@ -1,6 +1,7 @@
 // The INI form of a view definition: the functions on an unpacked profile file and
-// CViewDefFilter_VDF. Whole sections are read and written in one pass each through the platform's
-// profile functions; single keys through the per-key family.
+// CViewDefFilter_VDF. A load reads all sections in one pass over the file; whole sections are
+// written in one pass each through the platform's profile functions; single keys through the
+// per-key family.
 #include "vdf/qvs_vdf.h"
 
 #include "vdf/container.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +71,7 @@ public:
         : m_lines(sectionLines(file, section))
     {
     }
+    explicit ProfileSection(std::vector<QString> lines) : m_lines(std::move(lines)) {}
 
     char16_t* read(const char16_t* key) const
     {
@@ -166,28 +169,78 @@ int writeKey(const QString& file, const QString& section, const char16_t* key,
     });
 }
 
-// The IDs k of the "Node k" sections with 1 <= k <= last.
-std::set<long> storedNodeIds(const QString& file, long last)
+// The sections a load reads, from one read of the unpacked file: a definition of some thousand
+// nodes read section by section would read and parse the whole file once for every node.
+struct IniSections {
+    std::vector<QString> view;                    // lines of section "View"
+    std::map<long, std::vector<QString>> nodes;  // lines of section "Node k", by k >= 1
+};
+
+std::vector<QString> toLines(const std::vector<std::u16string>& lines)
 {
-    std::vector<char16_t> buffer(16384);
-    for (;;) {
-        uint32_t copied = platform::getProfileSectionNames(buffer.data(), uint32_t(buffer.size()),
-                                                           platform::u16ptr(file));
-        if (copied + 2 < buffer.size())
-            break;
-        buffer.resize(buffer.size() * 2);
-    }
-    std::set<long> ids;
-    for (const char16_t* p = buffer.data(); *p; p += platform::u16len(p) + 1) {
-        QString name = platform::toQString(p);
+    std::vector<QString> out;
+    out.reserve(lines.size());
+    for (const std::u16string& line : lines)
+        out.push_back(QString::fromStdU16String(line));
+    return out;
+}
+
+IniSections readSections(const QString& file)
+{
+    IniSections out;
+    bool viewSeen = false;
+    for (const platform::ProfileSectionLines& section :
+         platform::readProfileSections(platform::u16ptr(file))) {
+        QString name = QString::fromStdU16String(section.name);
+        if (!viewSeen && vdf::equalsIgnoringCase(name, viewSection())) {
+            out.view = toLines(section.lines);
+            viewSeen = true;
+            continue;
+        }
         if (name.size() < 6 || !vdf::equalsIgnoringCase(name.left(5), QStringLiteral("Node ")))
             continue;
         bool ok = false;
         long id = name.mid(5).toLong(&ok);
-        if (ok && id >= 1 && id <= last && vdf::equalsIgnoringCase(name, nodeSection(id)))
-            ids.insert(id);
+        if (ok && id >= 1 && vdf::equalsIgnoringCase(name, nodeSection(id)))
+            out.nodes.emplace(id, toLines(section.lines));
     }
-    return ids;
+    return out;
+}
+
+int readHeaderFrom(const IniSections& sections, tagDEF_Header& header)
+{
+    ProfileSection view(sections.view);
+    return vdf::readHeader(view.reader(), header);
+}
+
+// Nodes 1..count into a new tree (root must be NULL); 1.
+int buildEntriesFrom(const IniSections& sections, long count, tagDEF_ENTRY*& root)
+{
+    std::set<long> ids;
+    for (auto it = sections.nodes.begin(); it != sections.nodes.end() && it->first <= count; ++it)
+        ids.insert(it->first);
+    // Positions without a section read as empty entries with ParentID 0; all but the first of
+    // them would be purged, so only the first is made (a lying NumOfNodes costs nothing).
+    long firstMissing = 1;
+    while (firstMissing <= count && ids.count(firstMissing))
+        ++firstMissing;
+    if (firstMissing <= count)
+        ids.insert(firstMissing);
+
+    std::vector<tagDEF_ENTRY*> entries;
+    entries.reserve(ids.size());
+    for (long id : ids) {
+        tagDEF_ENTRY* entry = DEF_NewEntry();
+        if (!entry)
+            continue;
+        entry->ID = int32_t(id);
+        auto it = sections.nodes.find(id);
+        ProfileSection node(it == sections.nodes.end() ? std::vector<QString>() : it->second);
+        vdf::readEntry(node.reader(), *entry);
+        entries.push_back(entry);
+    }
+    root = vdf::attachEntries(entries);
+    return 1;
 }
 
 }  // namespace
@@ -245,34 +298,16 @@ int VDF_BuildEntries(const QString& file, tagDEF_ENTRY*& root)
         DEF_ReleaseEntries(root);
         root = nullptr;
     }
+    const IniSections sections = readSections(file);
     tagDEF_Header header;
     DEF_InitLVFHeader(&header);
-    int ok = VDF_GetVDFHeader(file, header) && header.NumOfNodes > 0;
+    int ok = vdf::guarded(0, [&]() { return readHeaderFrom(sections, header); }) &&
+             header.NumOfNodes > 0;
     long count = header.NumOfNodes;
     vdf::freeHeaderStrings(header);
     if (!ok)
         return 0;
-
-    // Positions without a section read as empty entries with ParentID 0; all but the first of
-    // them would be purged, so only the first is made (a lying NumOfNodes costs nothing).
-    std::set<long> ids = storedNodeIds(file, count);
-    long firstMissing = 1;
-    while (firstMissing <= count && ids.count(firstMissing))
-        ++firstMissing;
-    if (firstMissing <= count)
-        ids.insert(firstMissing);
-
-    std::vector<tagDEF_ENTRY*> entries;
-    entries.reserve(ids.size());
-    for (long id : ids) {
-        tagDEF_ENTRY* entry = DEF_NewEntry();
-        if (!entry)
-            continue;
-        VDF_GetEntry(file, id, *entry);
-        entries.push_back(entry);
-    }
-    root = vdf::attachEntries(entries);
-    return 1;
+    return buildEntriesFrom(sections, count, root);
 }
 
 void VDF_SaveEntries(const QString& file, tagDEF_ENTRY* const& root)
@@ -390,12 +425,16 @@ int CViewDefFilter_VDF::LoadContainer(const char16_t* path,
 
 int CViewDefFilter_VDF::ReadIniForm(const QString& unpacked)
 {
-    if (!VDF_GetVDFHeader(unpacked, m_Header) || m_Header.NumOfNodes <= 0)
+    // The file is read once for the header and all the entries.
+    const IniSections sections = readSections(unpacked);
+    if (!vdf::guarded(0, [&]() { return readHeaderFrom(sections, m_Header); }) ||
+        m_Header.NumOfNodes <= 0)
         return 0;
-    if (!VDF_BuildEntries(unpacked, m_pRootEntry)) {
-        m_strFileName.clear();
-        return 0;
+    if (m_pRootEntry) {
+        DEF_ReleaseEntries(m_pRootEntry);
+        m_pRootEntry = nullptr;
     }
+    buildEntriesFrom(sections, m_Header.NumOfNodes, m_pRootEntry);
     ApplyHeader();
     return 1;
 }

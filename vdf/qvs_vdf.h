@@ -214,7 +214,8 @@ public:
     // Unpacks the source into the destination; 1 or 0.
     int UnCompressData();
     // The whole file in a new malloc block that the caller frees with free(); NULL for a missing,
-    // unreadable or empty file. size gets the length; header (optional) the first 12 bytes.
+    // unreadable or empty file, and for one longer than the largest container, of which nothing
+    // is read. size gets the length; header (optional) the first 12 bytes.
     unsigned char* GetSourceBuffer(const char16_t* path, unsigned long& size,
                                    QVSFILEHEADER* header);
     // Writes the file: with a type the container header first, then the data; 1, or 0 when any

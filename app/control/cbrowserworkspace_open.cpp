@@ -12,6 +12,8 @@
 #include "platform/qtstring.h"
 #include "vdf/qvs_vdf.h"
 
+#include <QFile>
+
 namespace {
 
 constexpr UINT kMsgConnectFailed = 22003;
@@ -27,6 +29,23 @@ const char16_t kZemSource[] = u"ZEM Access Bible";
 const char16_t kZemConnect[] = u"DSN=ZEM Access Bible";
 const char16_t kWxdbSource[] = u"WXDB Access Bible";
 const char16_t kWxdbConnect[] = u"DSN=WXDB Access Bible";
+
+// Why a view definition file did not load, as the end of a sentence. Asked only after a failed
+// load: the file is looked at again, one step of the load after the other.
+QString whyNotLoaded(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read (%1).").arg(file.errorString());
+    file.close();
+    CQvsCommonFile container;
+    container.SetVDF_FileType();
+    if (!container.OpenFile(platform::u16ptr(path)))
+        return QStringLiteral("it is not a view definition file, or it is damaged or too large.");
+    QFile::remove(container.GetDestFile());
+    return QStringLiteral("it holds no view: the header or the nodes of a view definition are "
+                          "missing.");
+}
 
 }  // namespace
 
@@ -81,6 +100,11 @@ BOOL CBrowserWorkspace::OpenViewDefinition()
     m_nDatabasePermission = 0;
     if (!LoadDefinitionFile(path)) {
         qvw_SetViewOpen(&m_Workspace[0], FALSE);
+        // The user chose this file: an empty tree alone would not tell what went wrong.
+        const QString text = QStringLiteral("The view definition %1 cannot be opened: %2")
+                                 .arg(path, whyNotLoaded(path));
+        platform::showMessage(platform::u16ptr(text), u"Versehall",
+                              platform::MB_OK | platform::MB_ICONERROR);
         return HasOpenView();
     }
     theApp.ExtractClearGif();

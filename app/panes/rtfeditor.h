@@ -206,10 +206,17 @@ BOOL RtfStreamIn(QTextEdit* edit, const QByteArray& bytes, int format, QString* 
 // The editor's content as rich text or as UTF-8 plain text.
 QByteArray RtfStreamOut(QTextEdit* edit, int format);
 
+// The largest file the editor opens. A document in the editor costs about twelve times its rich
+// text in memory and reading takes some 0.2 s a megabyte (a 50 MB file took 10 s and 623 MB, a
+// 250 MB one 67 s and 2.8 GB): at 16 MiB a file opens within a few seconds and some 200 MB, which
+// keeps the editor usable on an ordinary machine. A larger file is refused, not half read.
+constexpr qint64 kRtfMaxFileBytes = qint64(16) << 20;
+
 // Opens a file into the editor. An empty path asks with the open dialog (owner: the editor's
-// parent). 1 loaded; 0 nothing chosen or no editor; -1 the file cannot be read; -2 its content is
-// not readable rich or plain text (the editor keeps its document). *error says why (when given).
-// *lastWrite receives the file's modification time when given.
+// parent). 1 loaded; 0 nothing chosen or no editor; -1 the file cannot be read or is larger than
+// kRtfMaxFileBytes; -2 its content is not readable rich or plain text (the editor keeps its
+// document). *error says why (when given). *lastWrite receives the file's modification time when
+// given.
 int RtfOpenFile(QString& path, QTextEdit* edit, const QString& title, FILETIME* lastWrite,
                 RtfOleData* ole, QString* error = nullptr);
 // Saves the editor's content; an empty path asks with the save dialog. 1 saved, 0 cancelled or no

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr qint64 kMaxFileBytes = qint64(256) << 20;
-
 // How a plain text document was stored, so that saving keeps it.
 const char* const kEncodingProperty = "qvsPlainTextEncoding";
 const char* const kCrLfProperty = "qvsPlainTextCrLf";
@@ -240,8 +238,11 @@ int RtfOpenFile(QString& path, QTextEdit* edit, const QString& title, FILETIME* 
         setError(error, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
         return -1;
     }
-    if (file.size() > kMaxFileBytes) {
-        setError(error, QStringLiteral("%1 is too large to open.").arg(path));
+    if (file.size() > kRtfMaxFileBytes) {
+        setError(error, QStringLiteral("%1 is too large to open: the editor opens files of up to "
+                                       "%2 MB.")
+                            .arg(path)
+                            .arg(kRtfMaxFileBytes >> 20));
         return -1;
     }
     QByteArray bytes;

@@ -48,7 +48,8 @@ struct RtfContent {
 };
 
 // Reads rich text. FALSE with *error (when given) for bytes that are not rich text ("{\rtf" must
-// open them) or that nest groups too deeply; content is then empty.
+// open them), that nest groups too deeply or whose binary data (\bin) runs past their end;
+// content is then empty.
 bool readRtf(const QByteArray& bytes, RtfContent& content, QString* error);
 // Replaces the document's content by the paragraphs.
 void buildDocument(const RtfContent& content, QTextDocument* doc);

@@ -2,8 +2,8 @@
 // (font and colour tables, bold, italic, underline, strike-out, sizes, raised and lowered text,
 // paragraphs, alignment, indents, tab stops, bullets, \uN and 8-bit text in the font's or the
 // document's code page). Unknown control words are ignored and unknown destinations skipped.
-// Hostile input is bounded: groups nest at most kMaxDepth deep, numbers are clamped, \bin cannot
-// run past the end.
+// Hostile input is bounded: groups nest at most kMaxDepth deep, numbers are clamped, and a \bin
+// that would run past the end refuses the file.
 #include "app/panes/rtfeditor_rtf.h"
 
 #include "app/panes/rtfeditor_formats.h"
@@ -876,9 +876,19 @@ bool Reader::run(QString* error)
                 if (m_stack.empty())
                     continue;
                 if (word == "bin") {
-                    // Binary data: skipped, never past the end.
+                    // Binary data. A count beyond the end would swallow the rest of the document
+                    // without a trace: the file is damaged, and read as such.
                     flushBytes();
-                    const qsizetype skip = std::clamp<qsizetype>(qsizetype(value), 0, size - m_pos);
+                    if (value > size - m_pos) {
+                        if (error)
+                            *error = QStringLiteral("Binary data of %1 bytes at offset %2 runs "
+                                                    "past the end of the rich text.")
+                                         .arg(value)
+                                         .arg(m_pos);
+                        m_out.paragraphs.clear();
+                        return false;
+                    }
+                    const qsizetype skip = std::max<qsizetype>(qsizetype(value), 0);
                     if (top().dest == Dest::Picture && !skipping())
                         m_picture.binary.append(data + m_pos, skip);
                     m_pos += skip;

@@ -12,6 +12,7 @@
 #include "app/reader/booknames.h"
 #include "app/reader/cqvsbrowserapp.h"
 #include "platform/files.h"
+#include "platform/hooks.h"
 #include "platform/qtstring.h"
 #include "platform/treenotify.h"
 #include "tests/support/sandbox.h"
@@ -1041,6 +1042,74 @@ TEST_F(WorkspaceControlTest, TabSteppingOpensTheNewTabOfTheNode)
         entry->Reserved4 = 7;
         EXPECT_TRUE(step.next ? ctrl.SelectNextTab() : ctrl.SelectPreviousTab());
         EXPECT_EQ(entry->Reserved4, step.opened) << "the node's tab was opened";
+    }
+}
+
+// The messages shown through the library hook while it lives.
+class ShownMessages {
+public:
+    ShownMessages() : m_old(platform::setMessageHook(&ShownMessages::take)) { texts().clear(); }
+    ~ShownMessages() { platform::setMessageHook(m_old); }
+    static std::vector<QString>& texts()
+    {
+        static std::vector<QString> shown;
+        return shown;
+    }
+
+private:
+    static int take(const char16_t* text, const char16_t*, unsigned)
+    {
+        texts().push_back(text ? QString::fromUtf16(text) : QString());
+        return platform::IDOK;
+    }
+    platform::MessageHook m_old;
+};
+
+TEST_F(WorkspaceControlTest, ABadViewDefinitionIsNamedWithTheReason)
+{
+    registerBible();
+    ws->OpenDefaultView();
+    ASSERT_TRUE(ws->HasOpenView());
+
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string content;
+        bool packed;
+        const char* reason;  // words of the message besides the file's path
+    };
+    const Case cases[] = {
+        {"never packed", "plain.vdf", "[View]\r\nVersion=1\r\n", false, "not a view definition file"},
+        {"packed, but no view", "other.vdf", "[Other]\r\nKey=1\r\n", true, "holds no view"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / c.file;
+        ASSERT_TRUE(platform::replaceFile(path.string(), c.content));
+        if (c.packed) {
+            CQvsCommonFile container;
+            container.SetVDF_FileType();
+            const QString packed = QString::fromStdString(path.string());
+            ASSERT_NE(container.SaveFile(platform::u16ptr(packed)), 0);
+        }
+        const QString file = QString::fromStdString(path.string());
+        WindowWatch watch([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog)
+                return;
+            // The dialog leaves its name box as it is while that box has the focus.
+            if (QWidget* focused = dialog->focusWidget())
+                focused->clearFocus();
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();  // public in QDialog
+        });
+        ShownMessages messages;
+        EXPECT_FALSE(ws->OpenViewDefinition());
+        EXPECT_EQ(watch.count, 1);
+        ASSERT_EQ(messages.texts().size(), 1u);
+        const QString& text = messages.texts().front();
+        EXPECT_TRUE(text.contains(file)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.reason))) << text.toStdString();
     }
 }
 

@@ -632,7 +632,6 @@ TEST(RichTextReading, ToleratedOddities)
         {"negative unicode", "{\\rtf1 \\u-10179?\\u-8704?}", u"\U0001F600"},
         {"lone surrogate", "{\\rtf1 a\\u-10179?b}", u"a\ufffdb"},
         {"binary data skipped", "{\\rtf1 a\\bin3 {}}b}", u"ab"},
-        {"binary data past the end", "{\\rtf1 a\\bin999999999 xyz}", u"a"},
         {"huge numbers", "{\\rtf1\\fs99999999999999\\li-99999999999 big}", u"big"},
         {"hex escapes cut", "{\\rtf1 a\\'4 b\\'}", u"a b"},
         {"control characters dropped", "{\\rtf1 a\\'01\\'0d\\'0ab}", u"ab"},
@@ -657,7 +656,11 @@ TEST(RichTextReading, BadInputLeavesTheDocument)
         const char* name;
         QByteArray bytes;
     };
-    const Case cases[] = {{"nested too deep", deep}, {"binary data", binary}};
+    // The count of binary data must not swallow what follows it unnoticed.
+    const QByteArray binaryPastTheEnd = "{\\rtf1 a{\\pict\\pngblip\\bin999 xyz}\\par the rest\\par}";
+    const Case cases[] = {{"nested too deep", deep},
+                          {"binary data", binary},
+                          {"binary data past the end", binaryPastTheEnd}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTextEdit edit;

@@ -395,8 +395,12 @@ TEST(RichEditFiles, FailuresLeaveDocumentsAndFilesWhole)
     const QByteArray deep = "{\\rtf1 " + QByteArray(3000, '{') + "}";
     writeAll(dir + QStringLiteral("/deep.rtf"), deep);
     writeAll(dir + QStringLiteral("/binary.txt"), QByteArray("ab\0cd", 5));
+    // Rich text above the editor's limit, made cheaply: a hole follows the opening words.
+    writeAll(dir + QStringLiteral("/huge.rtf"), "{\\rtf1 words");
+    ASSERT_TRUE(QFile::resize(dir + QStringLiteral("/huge.rtf"), kRtfMaxFileBytes + 1));
     const Case cases[] = {{"missing", "missing.rtf", -1},
                           {"a folder", "", -1},
+                          {"larger than the editor opens", "huge.rtf", -1},
                           {"nested too deep", "deep.rtf", -2},
                           {"binary text", "binary.txt", -2}};
     for (const Case& c : cases) {

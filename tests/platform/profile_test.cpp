@@ -178,6 +178,30 @@ TEST(Profile, ReadsIntegersAndWholeSections)
     EXPECT_EQ(show(buf.substr(0, 6)), show(u"a=1\0\0\0"s));
 }
 
+TEST(Profile, AllSectionsReadAtOnceAreThoseReadOneByOne)
+{
+    fs::path file = testsupport::makeTempDir("profile-all") / "all.ini";
+    spill(file, "; head\nloose=1\n[S]\n a = 1 \nq=\"x\"\n;c\n=no name\n[T]\nx=y\n"
+                "[ s ]\nlater=2\n[Empty]\n\n[\xC3\xA9t\xC3\xA9]\nk=v\n");
+    const std::u16string path = u16path(file);
+    const std::vector<ProfileSectionLines> sections = readProfileSections(path.c_str());
+    std::vector<std::u16string> names;
+    for (const ProfileSectionLines& section : sections) {
+        names.push_back(section.name);
+        // The lines as the section reader gives them.
+        std::u16string buf(256, u'#');
+        getProfileSection(section.name.c_str(), buf.data(), 256, path.c_str());
+        std::vector<std::u16string> lines;
+        for (const char16_t* p = buf.data(); *p; p += u16len(p) + 1)
+            lines.emplace_back(p);
+        EXPECT_EQ(section.lines, lines) << toUtf8(section.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"S", u"T", u"Empty", u"\u00E9t\u00E9"}))
+        << "a name met again keeps its first section";
+    EXPECT_EQ(sections.front().lines, (std::vector<std::u16string>{u"a=1", u"q=\"x\""}));
+    EXPECT_TRUE(readProfileSections(u16path(file.parent_path() / "missing.ini").c_str()).empty());
+}
+
 TEST(Profile, WritesChangeOnlyTheirLines)
 {
     const std::string fixture =

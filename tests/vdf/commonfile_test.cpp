@@ -239,6 +239,79 @@ TEST(ContainerFile, ContentBeyondTheLimitIsRefusedBeforeItIsUnpacked)
     EXPECT_EQ(readBytes(big).substr(0, 4), std::string(4, '\0'));
 }
 
+// The bytes this process has read through read() and its kin so far.
+uint64_t bytesReadSoFar()
+{
+    std::string io;
+    if (!platform::readFile("/proc/self/io", io))
+        return 0;
+    const size_t at = io.find("rchar:");
+    return at == std::string::npos ? 0 : std::stoull(io.substr(at + 6));
+}
+
+// A file of the given length whose first bytes are head, the rest a hole: large on paper, small
+// on disk and quick to make.
+void writeSparse(const fs::path& path, const std::string& head, uint64_t length)
+{
+    writeBytes(path, head);
+    fs::resize_file(path, length);
+}
+
+TEST(ContainerFile, HugeFilesAndLyingHeadersAreRefusedBeforeTheBodyIsRead)
+{
+    if (bytesReadSoFar() == 0)
+        SKIP_FOR_MISSING_PART("the kernel's count of bytes read (/proc/self/io)");
+    TempFolder folder;
+    const uint64_t limit = 64u << 20;
+    // A container of the largest content may be a little longer than it; this one is longer
+    // than any, whatever its header states.
+    std::string head("vdf\0", 4);
+    head.append(8, '\0');
+    const uint64_t huge = limit + (2u << 20);
+    setLe32(head, 4, 1000);
+    setLe32(head, 8, uint32_t(huge - 12));
+    writeSparse(folder / "huge.vdf", head, huge);
+
+    CQvsCommonFile file;
+    file.SetVDF_FileType();
+    QVSFILEHEADER header{};
+    unsigned long size = 99;
+    const QString hugePath = qpath(folder / "huge.vdf");
+    uint64_t before = bytesReadSoFar();
+    EXPECT_EQ(file.GetSourceBuffer(platform::u16ptr(hugePath), size, &header), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_LT(bytesReadSoFar() - before, 1u << 20) << "nothing of the file is read";
+
+    std::string content;
+    before = bytesReadSoFar();
+    EXPECT_FALSE(openWith(folder / "huge.vdf", &CQvsCommonFile::SetVDF_FileType, content));
+    EXPECT_LT(bytesReadSoFar() - before, 1u << 20);
+    EXPECT_EQ(folder.tempFiles(), 0u);
+
+    // Within the length a container may have, a header that does not fit the file stops the
+    // reading after its twelve bytes.
+    struct Case {
+        const char* name;
+        uint32_t stated;      // uncompressed size
+        uint32_t compressed;  // compressed size
+    };
+    const uint64_t length = limit / 2;
+    const Case cases[] = {
+        {"compressed size not the file's", 1000, 1000},
+        {"content beyond the limit", uint32_t(limit + 1), uint32_t(length - 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setLe32(head, 4, c.stated);
+        setLe32(head, 8, c.compressed);
+        writeSparse(folder / "lying.vdf", head, length);
+        before = bytesReadSoFar();
+        EXPECT_FALSE(openWith(folder / "lying.vdf", &CQvsCommonFile::SetVDF_FileType, content));
+        EXPECT_LT(bytesReadSoFar() - before, 1u << 20) << "the body is never read";
+        EXPECT_EQ(folder.tempFiles(), 0u);
+    }
+}
+
 TEST(ContainerFile, FailedPackLeavesThePlainFile)
 {
     TempFolder folder;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <memory>
 #include <new>
 
 namespace {
@@ -247,6 +251,86 @@ TEST(IniForm, StoredEntriesAttachUnderTheirParents)
                     << c.name;
             }
         }
+    }
+}
+
+// Counts, through the kernel's file events, how often a file (or any file in a folder) was opened
+// for reading only and closed again: the reads really made, whoever made them.
+class ReadCounter {
+public:
+    explicit ReadCounter(const fs::path& watched)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        // Opens are watched too: events alike that follow each other would be merged into one.
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, watched.c_str(), IN_OPEN | IN_CLOSE_NOWRITE);
+    }
+    ~ReadCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool watching() const { return m_fd >= 0 && m_watch >= 0; }
+    // The reads finished since the last call.
+    int take()
+    {
+        int reads = 0;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            if (length <= 0)
+                return reads;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                reads += (event->mask & IN_CLOSE_NOWRITE) != 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    int m_watch = -1;
+};
+
+TEST(IniForm, ALoadReadsTheFileOnceWhateverTheNumberOfNodes)
+{
+    TempFolder folder;
+    std::u16string body = view(300) + node(1, 0);
+    for (int id = 2; id <= 300; ++id)
+        body += node(id, id / 2);
+    fs::path plain = folder / "plain.ini";
+    writeBytes(plain, iniForm(body));
+    {
+        ReadCounter reads(plain);
+        if (!reads.watching())
+            SKIP_FOR_MISSING_PART("the kernel's file events (inotify)");
+        tagDEF_ENTRY* root = nullptr;
+        ASSERT_EQ(VDF_BuildEntries(qpath(plain), root), 1);
+        EXPECT_EQ(entriesOf(root).size(), 300u);
+        DEF_ReleaseEntries(root);
+        EXPECT_EQ(reads.take(), 1);
+    }
+
+    // A load reads the unpacked file in the temporary folder once for each form it tries.
+    fs::path packed = definitionFile(folder, body);
+    QString p = qpath(packed);
+    struct Case {
+        const char* name;
+        std::unique_ptr<CViewDefinition> definition;
+        int reads;
+    };
+    Case cases[] = {
+        {"INI form", std::make_unique<CViewDefFilter_VDF>(), 1},
+        {"XML form tried first", std::make_unique<CViewDefFilter_XML>(), 2},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadCounter reads(folder.dir() / "tmp");
+        ASSERT_TRUE(reads.watching());
+        ASSERT_EQ(c.definition->LoadViewDefinition(platform::u16ptr(p)), 1);
+        EXPECT_EQ(entriesOf(c.definition->GetRootEntry()).size(), 300u);
+        EXPECT_EQ(reads.take(), c.reads);
     }
 }
 
