@@ -4,6 +4,7 @@
 
 #include "app/control/cbrowserworkspace.h"
 #include "app/control/cworkspacetreectrl.h"
+#include "app/control/screenplacement.h"
 #include "app/panes/ctablepane.h"
 #include "app/panes/ctabletabwnd.h"
 #include "app/reader/cqvsbrowserapp.h"
@@ -168,6 +169,7 @@ BOOL CQuorvaneCtrl::ToggleSearchPane()
         return TRUE;
     m_bSearchPaneShown = !m_bSearchPaneShown;
     if (m_bSearchPaneShown) {
+        PlaceOnScreen(m_hSearchRollup);
         RollupShow(m_hSearchRollup, TRUE);
         RollupShowView(m_hSearchRollup);
     } else {

@@ -2,6 +2,7 @@
 // states the control passes on to it, and floating it in the rollup window and docking it again.
 #include "app/control/cquorvanectrl.h"
 
+#include "app/control/screenplacement.h"
 #include "app/panes/cdocpane.h"
 
 #include <QEvent>
@@ -205,6 +206,7 @@ int CQuorvaneCtrl::ExecuteDocPaneWindowCommand(UINT id)
     case kRestore:
         if (floating) {
             const bool wasVisible = rollup->isVisible();
+            PlaceOnScreen(rollup);
             rollup->showNormal();
             return wasVisible;
         }

@@ -2,6 +2,7 @@
 // comma list or the rows of a view snapshot, one of which the user picks. And the file dialogs.
 #include "app/control/ctablechooserdialog.h"
 
+#include "app/control/screenplacement.h"
 #include "app/panes/clistviewex.h"
 #include "app/panes/listviewfuncs.h"
 #include "app/panes/odbcsqltypes.h"
@@ -139,6 +140,7 @@ BOOL CTableChooserDialog::OnInitDialog()
     if (parentWidget()) {
         const QRect p = parentWidget()->window()->geometry();
         move(p.center() - rect().center());
+        PlaceOnScreen(this);
     }
     const Mode mode = CurrentMode();
 

@@ -2,6 +2,7 @@
 #include "app/control/progressdialogs.h"
 
 #include "app/control/cquorvanectrl.h"
+#include "app/control/screenplacement.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -44,6 +45,8 @@ void ShowProgressDialog(QDialog* dialog)
     while (dialog->isVisible() && dialog->windowHandle() && !dialog->windowHandle()->isExposed() &&
            !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Placed once framed, when the window manager's caption can be counted in.
+    PlaceOnScreen(dialog);
     dialog->repaint();
 }
 

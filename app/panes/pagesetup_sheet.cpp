@@ -3,6 +3,7 @@
 // WM_NOTIFY and its buttons as WM_COMMAND, as the system's property sheets do.
 #include "app/panes/pagesetup.h"
 
+#include "app/control/screenplacement.h"
 #include "app/panes/editprint.h"
 #include "app/panes/ruler.h"
 #include "app/res/stringtable.h"
@@ -251,6 +252,7 @@ platform::LRESULT PageMarginsDlg(QWidget* page, UINT msg, platform::WPARAM wPara
             QRect frame = sheet->frameGeometry();
             frame.moveCenter(screen->geometry().center());
             sheet->move(frame.topLeft());
+            PlaceOnScreen(sheet);
         }
         break;
     case platform::WM_NOTIFY: {

@@ -1,5 +1,7 @@
 #include "app/reader/cgui_bitmapdialog.h"
 
+#include "app/control/screenplacement.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -16,6 +18,12 @@ BOOL CGUI_BitmapDialog::SetBitmap(const QString& name, int)
     m_strBitmap = name.toUpper();
     update();
     return TRUE;
+}
+
+void CGUI_BitmapDialog::showEvent(QShowEvent* event)
+{
+    PlaceOnScreen(this);
+    QDialog::showEvent(event);
 }
 
 void CGUI_BitmapDialog::paintEvent(QPaintEvent* event)

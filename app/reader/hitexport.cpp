@@ -199,7 +199,12 @@ QString ChooseExportFolder(const QString& programExport, const QString& document
             return withSlash(programExport);
         }
     }
-    return withSlash(documents.isEmpty() ? QDir::homePath() : documents);
+    // Made when missing: the file dialog shows a file in a folder that does not exist by a path
+    // relative to wherever it opened instead.
+    const QString fallback =
+        QDir(documents.isEmpty() ? QDir::homePath() : documents).absolutePath();
+    QDir().mkpath(fallback);
+    return withSlash(fallback);
 }
 
 void ShowExportedPage(const QString& path, bool written, PageOpener open)

@@ -56,7 +56,8 @@ QString HitLine(SnapShot* hits, int row);
 QString AllHitsText(SnapShot* hits);
 
 // The folder an export is offered in: programExport when it exists or can be made and accepts
-// files, else documents (the user's documents folder). Ends with '/'.
+// files, else documents (the user's documents folder, made when missing; the home folder when
+// empty). An absolute path ending with '/'.
 QString ChooseExportFolder(const QString& programExport, const QString& documents);
 
 // Opens a written page (or tells that it could not be written); when no browser opens it, a

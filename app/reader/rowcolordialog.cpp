@@ -1,6 +1,7 @@
 // The row colour dialog of the hit export.
 #include "app/reader/rowcolordialog.h"
 
+#include "app/control/screenplacement.h"
 #include "app/reader/cqvsbrowserapp.h"
 #include "app/reader/hitexport.h"
 
@@ -62,6 +63,7 @@ void CRowColorDialog::showEvent(QShowEvent* event)
         m_bInitialised = true;
         OnInitDialog();
     }
+    PlaceOnScreen(this);
     QDialog::showEvent(event);
 }
 

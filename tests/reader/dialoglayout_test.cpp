@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -142,6 +143,30 @@ TEST_P(DialogLayout, NoTextIsClipped)
         dialog->grab().save(QDir(shots).filePath(
             QStringLiteral("%1-%2pt.png").arg(QString::fromLatin1(c.name)).arg(points)));
         ExpectNothingClipped(dialog.get(), name);
+    }
+}
+
+// A dialog opens inside the screen even when its owner's window hangs past the screen's corner,
+// where centring it on the owner would put half of it off the screen.
+TEST(DialogPlacement, OwnerPastTheScreenCorner)
+{
+    QWidget owner;
+    owner.show();
+    const QRect area = owner.screen()->availableGeometry();
+    owner.setGeometry(area.right() - 100, area.bottom() - 80, 700, 500);
+    for (const DialogCase& c : kDialogs) {
+        std::unique_ptr<QWidget> dialog(c.make());
+        if (!qobject_cast<QDialog*>(dialog.get()))
+            continue;  // the search pane opens inside its own floating window
+        dialog->setParent(&owner, dialog->windowFlags());
+        dialog->show();
+        if (auto* chooser = qobject_cast<CTableChooserDialog*>(dialog.get()))
+            chooser->OnInitDialog();  // what its modal run does first
+        QApplication::processEvents();
+        EXPECT_TRUE(area.contains(dialog->frameGeometry()))
+            << c.name << " at " << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y()
+            << " size " << dialog->frameGeometry().width() << "x"
+            << dialog->frameGeometry().height();
     }
 }
 

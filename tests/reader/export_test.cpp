@@ -1,6 +1,7 @@
 // The exported hit page byte for byte, its row colours, the clipboard texts, and the chapter pages
 // that the maintenance words write in Big5 and GB.
 #include "app/control/cquorvanectrl.h"
+#include "app/control/ctablechooserdialog.h"
 #include "app/reader/cbiblesearchdialog.h"
 #include "app/reader/chapterpage.h"
 #include "app/reader/hitexport.h"
@@ -199,6 +200,27 @@ TEST(HitExport, ExportFolderFallsBackToTheDocumentsFolder)
     if (::geteuid() == 0)
         ::setfsuid(oldUid);
     EXPECT_EQ(chosen, documents + u'/');
+}
+
+// The documents folder offered in place of a refused export folder exists and is named whole, so
+// that the save dialog opens in it with the file's name alone.
+TEST(HitExport, OfferedDocumentsFolderIsMadeAndNamedWhole)
+{
+    const auto dir = testsupport::makeTempDir("documents");
+    ASSERT_TRUE(platform::replaceFile((dir / "plainfile").string(), "x"));
+    const QString refused = QString::fromStdString((dir / "plainfile" / "export").string());
+    const auto documents = dir / "home" / "Documents";
+    const QString folder =
+        hitexport::ChooseExportFolder(refused, QString::fromStdString(documents.string()));
+    EXPECT_EQ(folder, QString::fromStdString(documents.string()) + u'/');
+    EXPECT_TRUE(std::filesystem::is_directory(documents));
+
+    CSaveXMLDialog dialog(FALSE, QStringLiteral("htm"), folder + QStringLiteral("search_results.htm"),
+                          OFN_HIDEREADONLY, QStringLiteral("HTML Files (*.htm)||"), nullptr);
+    EXPECT_EQ(dialog.directory().absolutePath().toStdString(), documents.string());
+    const auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), "search_results.htm");
 }
 
 TEST(HitClipboard, OneHitAndAllHits)

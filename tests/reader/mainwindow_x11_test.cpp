@@ -1,28 +1,25 @@
 // The real program on an X server with a window manager: the main window opens maximised with
-// its caption on the screen. A screenshot of the screen is kept for people to look at.
+// its caption on the screen, and the floating search pane opens inside the screen even with a large
+// font setting. Screenshots of the screen are kept for people to look at.
 #include "tests/support/sandbox.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
-QString RunTool(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 800;
 
 // A number after "label:" in xwininfo's output; -1 when absent.
 int WinInfoValue(const QString& info, const QString& label)
@@ -48,84 +45,208 @@ struct Stopper {
     }
 };
 
-TEST(MainWindowOnX, OpensMaximisedWithItsCaptionOnTheScreen)
-{
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    }
-    const QString program = QStringLiteral(VERSEHALL_STAGE_DIR "/versehall");
-    ASSERT_TRUE(QFileInfo::exists(program));
-    const std::filesystem::path home = testsupport::makeRuntimeTree();
-
-    QProcess xvfb;
-    Stopper stopXvfb{xvfb};
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                        QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-    ASSERT_TRUE(xvfb.waitForReadyRead(15000)) << "Xvfb gave no display";
-    const QString display = QStringLiteral(":") + QString::fromUtf8(xvfb.readLine()).trimmed();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("VERSEHALL_HOME"), QString::fromStdString(home.string()));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"),
-               QString::fromStdString(testsupport::makeTempDir("xconfig").string()));
-
-    QProcess openbox;
-    Stopper stopOpenbox{openbox};
-    openbox.setProcessEnvironment(env);
-    openbox.start(QStringLiteral("openbox"), {});
-    ASSERT_TRUE(openbox.waitForStarted(5000));
-    QThread::msleep(500);
-
-    QProcess app;
-    Stopper stopApp{app};
-    app.setProcessEnvironment(env);
-    app.start(program, {});
-    ASSERT_TRUE(app.waitForStarted(10000));
-
-    // The window, once the window manager has maximised it.
-    QString window;
-    QString state;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 40000) {
-        window = RunTool(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--name"), QStringLiteral("^Versehall$")},
-                     env).section(QLatin1Char('\n'), 0, 0).trimmed();
-        if (!window.isEmpty()) {
-            state = RunTool(QStringLiteral("xprop"),
-                        {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")}, env);
-            if (state.contains(QLatin1String("MAXIMIZED_HORZ")))
-                break;
+// Xvfb, openbox and the program, stopped in reverse order when the test ends.
+class ProgramOnX : public ::testing::Test {
+protected:
+    // Starts all three; the program with the extra environment. A test that lacks a tool skips.
+    void Start(const QProcessEnvironment& extra = QProcessEnvironment())
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                SKIP_FOR_MISSING_PART(tool << " is not installed");
         }
-        QThread::msleep(250);
+        const QString program = QStringLiteral(VERSEHALL_STAGE_DIR "/versehall");
+        ASSERT_TRUE(QFileInfo::exists(program));
+        const std::filesystem::path home = testsupport::makeRuntimeTree();
+
+        m_xvfb.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"),
+                      QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        ASSERT_TRUE(m_xvfb.waitForReadyRead(15000)) << "Xvfb gave no display";
+        const QString display = QStringLiteral(":") + QString::fromUtf8(m_xvfb.readLine()).trimmed();
+
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("DISPLAY"), display);
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_env.insert(QStringLiteral("VERSEHALL_HOME"), QString::fromStdString(home.string()));
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                     QString::fromStdString(testsupport::makeTempDir("xconfig").string()));
+
+        m_openbox.setProcessEnvironment(m_env);
+        m_openbox.start(QStringLiteral("openbox"), {});
+        ASSERT_TRUE(m_openbox.waitForStarted(5000));
+        // The window manager is ready once it has claimed the screen.
+        ASSERT_TRUE(WaitFor([&] {
+            return Tool(QStringLiteral("xprop"), {QStringLiteral("-root"),
+                                                  QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QLatin1String("window id"));
+        })) << "openbox did not start";
+
+        QProcessEnvironment appEnv = m_env;
+        appEnv.insert(extra);
+        m_app.setProcessEnvironment(appEnv);
+        m_app.start(program, {});
+        ASSERT_TRUE(m_app.waitForStarted(10000));
     }
-    QThread::msleep(1500);  // the first page paints
-    const QString shot = QDir(QString::fromStdString(testing::TempDir()))
-                             .filePath(QStringLiteral("versehall-main-window.png"));
-    RunTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}, env);
+
+    QString Tool(const QString& program, const QStringList& args) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.start(program, args);
+        process.waitForFinished(10000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // Polls until done() holds, for at most 40 seconds; false when it never did.
+    static bool WaitFor(const std::function<bool()>& done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 40000) {
+            if (done())
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    // The visible windows of the program.
+    QStringList ProgramWindows() const
+    {
+        return Tool(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--pid"), QString::number(m_app.processId())})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The main window once the window manager has maximised it; empty when it never was.
+    QString MaximisedMainWindow(QString* state)
+    {
+        QString window;
+        WaitFor([&] {
+            window = Tool(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--name"), QStringLiteral("^Versehall$")})
+                         .section(QLatin1Char('\n'), 0, 0)
+                         .trimmed();
+            if (window.isEmpty())
+                return false;
+            *state = Tool(QStringLiteral("xprop"),
+                          {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+            return state->contains(QLatin1String("MAXIMIZED_HORZ"));
+        });
+        return window;
+    }
+
+    // The window's frame on the screen (its own area, the caption and borders the window manager
+    // drew around it included).
+    QRect FrameOf(const QString& window) const
+    {
+        const QString info = Tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        QRect client(WinInfoValue(info, QStringLiteral("Absolute upper-left X")),
+                     WinInfoValue(info, QStringLiteral("Absolute upper-left Y")),
+                     WinInfoValue(info, QStringLiteral("Width")),
+                     WinInfoValue(info, QStringLiteral("Height")));
+        // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
+        const QString extents = Tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window,
+                                                             QStringLiteral("_NET_FRAME_EXTENTS")});
+        const QStringList parts = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        if (parts.size() == 4)
+            client.adjust(-parts[0].trimmed().toInt(), -parts[2].trimmed().toInt(),
+                          parts[1].trimmed().toInt(), parts[3].trimmed().toInt());
+        return client;
+    }
+
+    QString Screenshot(const QString& name) const
+    {
+        const QString shot = QDir(QString::fromStdString(testing::TempDir())).filePath(name);
+        Tool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
+        return shot;
+    }
+
+    QProcessEnvironment m_env;
+    QProcess m_xvfb;
+    QProcess m_openbox;
+    QProcess m_app;
+
+private:
+    // Declared after the processes, so destroyed before them: the program first, Xvfb last.
+    Stopper m_stopXvfb{m_xvfb};
+    Stopper m_stopOpenbox{m_openbox};
+    Stopper m_stopApp{m_app};
+};
+
+TEST_F(ProgramOnX, MainWindowOpensMaximisedWithItsCaptionOnTheScreen)
+{
+    Start();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QString state;
+    const QString window = MaximisedMainWindow(&state);
+    Screenshot(QStringLiteral("versehall-main-window.png"));
     ASSERT_FALSE(window.isEmpty()) << "no window appeared; program output: "
-                                   << app.readAllStandardError().left(2000).toStdString();
+                                   << m_app.readAllStandardError().left(2000).toStdString();
     EXPECT_TRUE(state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) &&
                 state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ")))
         << state.toStdString();
 
     // The client area lies below the caption, and the window within the screen.
-    const QString info = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, env);
+    const QString info = Tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
     const int top = WinInfoValue(info, QStringLiteral("Absolute upper-left Y"));
     const int left = WinInfoValue(info, QStringLiteral("Absolute upper-left X"));
     const int height = WinInfoValue(info, QStringLiteral("Height"));
     const int width = WinInfoValue(info, QStringLiteral("Width"));
     EXPECT_GT(top, 0) << "the caption lies above the screen\n" << info.toStdString();
     EXPECT_GE(left, 0);
-    EXPECT_LE(top + height, 800);
-    EXPECT_LE(left + width, 1280);
-    EXPECT_GT(width, 1280 * 3 / 4) << "maximised, not at its normal size";
+    EXPECT_LE(top + height, kScreenHeight);
+    EXPECT_LE(left + width, kScreenWidth);
+    EXPECT_GT(width, kScreenWidth * 3 / 4) << "maximised, not at its normal size";
+}
+
+// With fonts set to 144 dpi every dialog unit is half as wide again, and the pane with them.
+TEST_F(ProgramOnX, SearchPaneOpensInsideTheScreenWithALargeFont)
+{
+    QProcessEnvironment large;
+    large.insert(QStringLiteral("QT_FONT_DPI"), QStringLiteral("144"));
+    Start(large);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QString state;
+    const QString main = MaximisedMainWindow(&state);
+    ASSERT_FALSE(main.isEmpty()) << "no window appeared; program output: "
+                                 << m_app.readAllStandardError().left(2000).toStdString();
+
+    // View > Search Bible, from the keyboard: the menu opens on its first item, "Toolbar".
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                     main});
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"),
+                                     QStringLiteral("150"), QStringLiteral("alt+v"),
+                                     QStringLiteral("Down"), QStringLiteral("Down"),
+                                     QStringLiteral("Return")});
+    // The pane's floating window is a utility window (the menu on the way is a popup menu).
+    QString pane;
+    const bool opened = WaitFor([&] {
+        for (const QString& window : ProgramWindows()) {
+            const QString type = Tool(QStringLiteral("xprop"),
+                                      {QStringLiteral("-id"), window.trimmed(),
+                                       QStringLiteral("_NET_WM_WINDOW_TYPE")});
+            if (type.contains(QLatin1String("_NET_WM_WINDOW_TYPE_UTILITY"))) {
+                pane = window.trimmed();
+                return true;
+            }
+        }
+        return false;
+    });
+    const QString shot = Screenshot(QStringLiteral("versehall-search-pane-144dpi.png"));
+    ASSERT_TRUE(opened) << "the search pane did not open";
+    const QRect frame = FrameOf(pane);
+    const QRect screen(0, 0, kScreenWidth, kScreenHeight);
+    EXPECT_TRUE(screen.contains(frame))
+        << "pane at " << frame.x() << "," << frame.y() << " size " << frame.width() << "x"
+        << frame.height() << "; see " << shot.toStdString();
 }
 
 }  // namespace
