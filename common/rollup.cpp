@@ -550,6 +550,8 @@ protected:
     {
         if (e->button() != Qt::LeftButton)
             return;
+        // A new click: a double click's release that never came is not waited for any more.
+        g.swallowUp = false;
         const QPoint p = e->position().toPoint();
         const int hit = hitTest(p);
         if (hit == platform::HTCAPTION)
@@ -578,12 +580,15 @@ protected:
         if (e->button() != Qt::LeftButton)
             return;
         const QPoint p = e->position().toPoint();
-        if (m_drag != kNoDrag)
+        // The double click's second press began a caption drag; its release ends both.
+        if (g.swallowUp) {
             m_drag = kNoDrag;
-        else if (g.swallowUp)
             RollupWndProc(this, platform::WM_NCLBUTTONUP, platform::HTCAPTION, 0);
-        else
+        } else if (m_drag != kNoDrag) {
+            m_drag = kNoDrag;
+        } else {
             RollupWndProc(this, platform::WM_LBUTTONUP, 0, platform::makeLParam(p.x(), p.y()));
+        }
     }
 
     void mouseDoubleClickEvent(QMouseEvent* e) override

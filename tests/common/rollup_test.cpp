@@ -248,6 +248,31 @@ TEST_F(Rollup, CaptionDoubleClickRollsAtOnceAndSwallowsTheRelease)
     EXPECT_TRUE(m_view->isVisible());
 }
 
+// Qt delivers a double click as press, release, press, double click, release, and the caption's
+// second press begins a drag: the release after the double click is swallowed and nothing later.
+TEST_F(Rollup, AfterACaptionDoubleClickTheNextButtonClickActs)
+{
+    std::unique_ptr<QWidget> r(child(200));
+    RollupInfo* info = RollupGetInfo(r.get());
+    const QPoint caption(150, 8);
+    click(r.get(), caption, caption);
+    mouse(r.get(), QEvent::MouseButtonPress, caption);
+    mouse(r.get(), QEvent::MouseButtonDblClick, caption);
+    mouse(r.get(), QEvent::MouseButtonRelease, caption, Qt::NoButton);
+    ASSERT_EQ(info->rolledUp, 1);
+    const QPoint button = centre(rollRect(r.get()));
+    click(r.get(), button, button);
+    EXPECT_TRUE(waitUntil([&] { return r->height() == 200; })) << "the roll button rolls it down";
+
+    // A double click whose release never came (its window went first) swallows no later click.
+    {
+        std::unique_ptr<QWidget> gone(child(200));
+        mouse(gone.get(), QEvent::MouseButtonDblClick, caption);
+    }
+    click(r.get(), button, button);
+    EXPECT_TRUE(waitUntil([&] { return info->rolledUp && !info->rolling; }));
+}
+
 // White pixels of one row of the roll button's arrow (the bar makes the arrow white).
 int arrowWidth(const QImage& look, const RECT& roll, int row)
 {

@@ -138,13 +138,15 @@ TEST_F(ModuleTest, IdsOfAnEarlierStartAreNeverHandedOutAgain)
     ASSERT_EQ(qv_SQLLibStart(), 1);
     qv_SQLInit(0, 0);
     EXPECT_EQ(qv_SQLInit(kept, 0), 0) << "the kept id is unknown now";
-    // As many connections as there were ids before: none of them takes the kept id.
-    ASSERT_LT(kept, 500);
+    // New connections until one passes the kept id: ids counted again from the bottom would meet
+    // it on the way.
     for (int32_t i = 0; i <= kept; ++i) {
         const int32_t fresh = qv_SQLConnect(nullptr, connect.c_str(), nullptr, 0, 0, 0);
         ASSERT_NE(fresh, 0);
-        EXPECT_NE(fresh, kept);
+        ASSERT_NE(fresh, kept);
         EXPECT_EQ(qv_SQLDisconnect(fresh), 0);
+        if (fresh > kept)
+            break;
     }
     EXPECT_EQ(qv_SnapShotBuildFromQuery(kept, u"SELECT 1", 0, 0, 0), nullptr);
 }

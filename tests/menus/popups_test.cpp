@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QStatusBar>
 
@@ -220,31 +221,54 @@ TEST_F(BookTreeTest, MenuSelectShowsThePromptOfCommandItems)
 
 // ---- The live path: the popup is shown and an item chosen with the keyboard -----------------
 
-// Once a popup is up, presses Down `downs` times and then Return in it; a popup still up after
-// three seconds is closed, so that a popup that never got its keys cannot hang the test.
-void chooseInNextPopup(int downs)
-{
-    QTimer::singleShot(50, [downs] {
-        QWidget* popup = QApplication::activePopupWidget();
-        if (!popup)
-            return;
-        for (int i = 0; i < downs; ++i) {
-            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-            QApplication::sendEvent(popup, &down);
-        }
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(popup, &enter);
-    });
-    QTimer::singleShot(3000, [] {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-    });
-}
+// For as long as it lives: once the next popup is shown, presses Down `downs` times and then
+// Return in it. Nothing of it outlives the case, so it never acts on a later case's popup. A popup
+// still up after a minute is closed, so that one that never got its keys cannot hang the run.
+class KeysForNextPopup : public QObject {
+public:
+    explicit KeysForNextPopup(int downs) : m_downs(downs)
+    {
+        qApp->installEventFilter(this);
+        m_guard.setSingleShot(true);
+        QObject::connect(&m_guard, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        m_guard.start(60000);
+    }
+    ~KeysForNextPopup() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (event->type() != QEvent::Show || m_sent || !menu || !menu->isWindow())
+            return false;
+        m_sent = true;
+        // A menu becomes the active popup after its show event: the keys come once it is.
+        QMetaObject::invokeMethod(this, [this, target = QPointer<QMenu>(menu)] {
+            if (!target)
+                return;
+            for (int i = 0; i < m_downs; ++i) {
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QApplication::sendEvent(target, &down);
+            }
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+        }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    int m_downs;
+    bool m_sent = false;
+    QTimer m_guard;
+};
 
 TEST_F(BookTreeTest, ChoosingLargeIconsInTheShownTreePopupTogglesThem)
 {
     ctrl().SetLargeIcons(FALSE);
-    chooseInNextPopup(1);
+    KeysForNextPopup keys(1);
     ctrl().ShowPopupMenu(CQuorvaneCtrl::PopupTree, 0);
     EXPECT_TRUE(ctrl().IsLargeIcons());
     EXPECT_FALSE(ctrl().IsPopupActive());
@@ -255,7 +279,7 @@ TEST_F(BookTreeTest, ChoosingALevelInTheShownTreeLevelPopup)
 {
     HTREEITEM book = genesis();
     tree->setCurrentItem(book);
-    chooseInNextPopup(2);
+    KeysForNextPopup keys(2);
     EXPECT_TRUE(ctrl().ShowTreeLevelMenu(-1, -1, 0));
     EXPECT_EQ(tree->currentItem(), book->parent());
 }

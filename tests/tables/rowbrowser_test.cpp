@@ -52,11 +52,15 @@ constexpr const char* kSchema =
 
 class RowBrowserTest : public ::testing::Test {
 protected:
+    // Once per process: a data source name keeps its database, and a repeated run finds it made.
     static void SetUpTestSuite()
     {
-        static const fs::path dir = testsupport::makeTempDir("rowbrowser");
-        testsupport::sqliteExec(dir / "items.db", kSchema);
-        testsupport::registerSqliteDsn("Tables Items", dir / "items.db");
+        static const fs::path db = [] {
+            const fs::path file = testsupport::makeTempDir("rowbrowser") / "items.db";
+            testsupport::sqliteExec(file, kSchema);
+            testsupport::registerSqliteDsn("Tables Items", file);
+            return file;
+        }();
     }
     void SetUp() override
     {

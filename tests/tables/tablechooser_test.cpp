@@ -37,15 +37,18 @@ QStringList firstColumn(const CTableChooserDialog& dialog)
 
 class TableChooserTest : public ::testing::Test {
 protected:
+    // Once per process: a data source name keeps its database, and a repeated run finds it made.
     static void SetUpTestSuite()
     {
-        static const fs::path dir = testsupport::makeTempDir("chooser");
-        testsupport::sqliteExec(dir / "chooser.db",
-                                "CREATE TABLE Alpha (a INTEGER);\n"
-                                "CREATE TABLE \"Beta Table\" (b INTEGER);\n"
-                                "CREATE VIEW Gamma AS SELECT a FROM Alpha;\n");
-        testsupport::registerSqliteDsn("Chooser Source", dir / "chooser.db");
-        testsupport::registerSqliteDsn("Chooser Other", dir / "chooser.db");
+        static const fs::path db = [] {
+            const fs::path file = testsupport::makeTempDir("chooser") / "chooser.db";
+            testsupport::sqliteExec(file, "CREATE TABLE Alpha (a INTEGER);\n"
+                                          "CREATE TABLE \"Beta Table\" (b INTEGER);\n"
+                                          "CREATE VIEW Gamma AS SELECT a FROM Alpha;\n");
+            testsupport::registerSqliteDsn("Chooser Source", file);
+            testsupport::registerSqliteDsn("Chooser Other", file);
+            return file;
+        }();
     }
     void SetUp() override { ensureOdbcStarted(); }
 };
