@@ -32,8 +32,8 @@ namespace {
 
 // Enough of a file's start to tell its kind.
 constexpr qint64 kSniffBytes = 512;
-// Rich text, HTML and plain text above this size are handed to the desktop's program: the views
-// here read the whole file into memory.
+// Rich text, HTML and plain text above this size are only offered to the desktop's program: the
+// views here read the whole file into memory.
 constexpr qint64 kMaxTextBytes = 64 * 1024 * 1024;
 // The engine takes HTML given as content through a base64 data URL of at most 2 MB.
 constexpr qint64 kMaxInlineHtmlBytes = 1536 * 1024 - 1024;

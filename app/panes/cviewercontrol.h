@@ -50,7 +50,8 @@ public:
     static bool IsRunnable(const QString& path);
     // Forgets the shown file and shows an empty view.
     void CloseFile();
-    // "name — type, n pages" for the shown file; empty when none is shown.
+    // "name — type, n pages" for the shown file ("name — type" for one only offered); empty when
+    // none is shown.
     QString StatusText() const;
 
     FileKind ShownKind() const { return m_kind; }

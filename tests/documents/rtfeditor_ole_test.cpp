@@ -263,6 +263,15 @@ TEST(EmbeddedObjects, EditsSavedInTheDesktopProgramComeBackIntoTheDocument)
         EXPECT_EQ(program.opened[1], program.opened[0]);
         EXPECT_EQ(readAll(program.opened[1].toLocalFile()), QByteArray("third notes"));
 
+        // The quick look the document pane takes when asked whether the document is modified
+        // finds a save not yet reported as well.
+        edit->document()->setModified(false);
+        ASSERT_TRUE(program.save("fourth notes"));
+        EXPECT_TRUE(RtfOleTakeBackEdits(data, TRUE));
+        EXPECT_TRUE(edit->document()->isModified());
+        EXPECT_EQ(objectData(edit), QByteArray("fourth notes"));
+        EXPECT_FALSE(RtfOleTakeBackEdits(data, TRUE)) << "taken once";
+
         RtfOleRelease(data);
         FreeGlobalPointer(data);
     }
