@@ -1,0 +1,79 @@
+// Fuzz target of the editor's rich text reader: any bytes either read, or are refused with a reason
+// and no content. What reads is built into a document, and that document written as rich text
+// must read again.
+#include "app/panes/rtfeditor.h"
+#include "app/panes/rtfeditor_rtf.h"
+#include "tests/fuzz/driver/fuzz_seeds.h"
+
+#include <QApplication>
+#include <QTextDocument>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+FuzzSeedList g_seeds;
+
+void addSeed(const std::string& rtf)
+{
+    g_seeds.add(std::vector<uint8_t>(rtf.begin(), rtf.end()));
+}
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Documents lay out text in fonts and draw objects' icons: they need the program's kind of
+    // application, and no screen. It lives until the process ends: destroyed among the other
+    // static objects at exit, it would find Qt's own already gone.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
+
+    addSeed("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+            "{\\f1\\fnil\\fcharset128 MS Mincho;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+            "\\pard\\qc\\li720\\ri360\\fi-360\\tx1440\\cf1\\b\\i\\ul\\strike\\fs28 Title\\par"
+            "\\pard\\f1\\'82\\'a0\\u20013?\\uc2\\u1234ab\\plain\\super x\\nosupersub\\sub y\\par}");
+    addSeed("{\\rtf1{\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}Item\\par"
+            "{\\*\\generator x;}{\\info{\\title t}}\\v hidden\\v0 shown\\line next\\tab\\~\\-\\_\\par}");
+    addSeed("{\\rtf1 a{\\pict\\pngblip\\picw10\\pich10\\picwgoal150\\pichgoal150 "
+            "89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489}b"
+            "{\\pict\\jpegblip\\bin4 \xFF\xD8\xFF\xD9}c\\par}");
+    addSeed("{\\rtf1{\\object\\objemb{\\*\\objclass Package}\\objw100\\objh100{\\*\\objdata "
+            "0105000002000000080000005061636b616765000000000000000000}{\\result x}}\\par}");
+    return 0;
+}
+
+extern "C" size_t FuzzDriverSeeds(const FuzzSeed** seeds)
+{
+    return g_seeds.table(seeds);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    richedit::RtfContent content;
+    QString error;
+    if (!richedit::readRtf(bytes, content, &error)) {
+        check(!error.isEmpty() && content.paragraphs.empty());
+        return 0;
+    }
+    QTextDocument doc;
+    richedit::buildDocument(content, &doc);
+    richedit::RtfContent again;
+    check(richedit::readRtf(RtfGenerate(&doc), again, &error));
+    QTextDocument copy;
+    richedit::buildDocument(again, &copy);
+    return 0;
+}
