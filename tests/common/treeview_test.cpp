@@ -1,6 +1,7 @@
 // Tree-view wrappers on a real QTreeWidget (offscreen): structure, navigation, texts asked of the
 // owner on display, images, geometry, and the failure values for windows that are not trees.
 #include "common/qvs_common.h"
+#include "tests/support/sandbox.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -450,7 +451,7 @@ TEST_F(TreeViewTest, GeometryFindsTheRowRightOfItsText)
         SCOPED_TRACE(c.label);
         QCursor::setPos(tree->viewport()->mapToGlobal(c.at));
         if (QCursor::pos() != tree->viewport()->mapToGlobal(c.at))
-            GTEST_SKIP() << "this platform does not move the cursor";
+            SKIP_FOR_MISSING_PART("this platform does not move the cursor");
         int32_t flags = -1;
         EXPECT_EQ(TreeViewHitTest(tree, &flags), c.item);
         EXPECT_EQ(flags, c.flags);

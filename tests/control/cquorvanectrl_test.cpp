@@ -56,6 +56,16 @@ QRect geometryOf(const QWidget* w)
     return w ? w->geometry() : QRect();
 }
 
+// The control reads the saved tree-pane and read-aloud states when it is made and saves its own
+// when its window goes (a case that drags the tree away saves "off"): each case starts from both on.
+struct PaneStatesOn {
+    PaneStatesOn()
+    {
+        qv_SetTreeViewPaneStatus(u"on");
+        qv_SetAudioState(u"on");
+    }
+};
+
 // A shown, active top-level window holding a created control that fills it.
 class ControlWindow : public testing::Test {
 protected:
@@ -77,6 +87,7 @@ protected:
         QApplication::processEvents();
     }
 
+    PaneStatesOn states;  // before the control, which reads them
     QWidget top;
     CQuorvaneCtrl ctrl;
 };

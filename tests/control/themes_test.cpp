@@ -201,7 +201,7 @@ TEST_F(Themes, ReadOnlyTargetIsReplaced)
     // replacement by rename succeeds, a write into the file is refused.
     const passwd* nobody = getpwnam("nobody");
     if (::geteuid() == 0 && !nobody)
-        GTEST_SKIP() << "running as root without a user \"nobody\" to write as";
+        SKIP_FOR_MISSING_PART("running as root without a user \"nobody\" to write as");
     if (::geteuid() == 0) {
         for (const auto& entry : fs::recursive_directory_iterator(root))
             ::chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);

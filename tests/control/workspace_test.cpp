@@ -960,7 +960,12 @@ TEST_F(WorkspaceControlTest, OpenViewDefinitionCancelledOrChosen)
         if (!dialog)
             return;
         if (choose) {
+            // The dialog leaves its name box alone while the box has the focus, which it gets
+            // once the window is active, sooner or later: the name goes in with no focus there.
+            if (QWidget* focused = dialog->focusWidget())
+                focused->clearFocus();
             dialog->selectFile(file);
+            EXPECT_EQ(dialog->selectedFiles(), QStringList{file}) << "the name box took the file";
             static_cast<QDialog*>(dialog)->accept();  // public in QDialog
         }
     });

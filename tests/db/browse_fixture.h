@@ -46,10 +46,11 @@ inline FreshDb freshDb(Kind kind, const std::string& name)
     return db;
 }
 
+// Skips the test when the database cannot run here (fails under VERSEHALL_NO_SKIPS).
 #define SKIP_IF_NO_DB(db)                                                                  \
     do {                                                                                   \
         if (!(db).skipReason.empty())                                                      \
-            GTEST_SKIP() << "database not available: " << (db).skipReason;                 \
+            SKIP_FOR_MISSING_PART("database not available: " << (db).skipReason);          \
     } while (0)
 
 inline int32_t connect(const FreshDb& db)

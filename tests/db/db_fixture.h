@@ -100,10 +100,11 @@ inline int32_t connectTo(const Backend& b)
     return id;
 }
 
+// Skips the test when the backend cannot run here (fails under VERSEHALL_NO_SKIPS).
 #define SKIP_IF_UNAVAILABLE(b)                                                           \
     do {                                                                                 \
         if (!(b).skipReason.empty())                                                     \
-            GTEST_SKIP() << (b).name << " not available: " << (b).skipReason;          \
+            SKIP_FOR_MISSING_PART((b).name << " not available: " << (b).skipReason);    \
     } while (0)
 
 // Releases a snapshot at the end of a scope.

@@ -202,7 +202,7 @@ TEST_P(FetchTest, Case)
 
     NumericLocale locale(c.numericLocale ? c.numericLocale : "C");
     if (c.numericLocale && !locale.active)
-        GTEST_SKIP() << c.numericLocale << " is not installed";
+        SKIP_FOR_MISSING_PART(c.numericLocale << " is not installed");
     qv_SQLSetRowFetched(0);
     qv_SQLSetQueryStatus(c.stopFirst ? QUERYSTATUS_STOP : QUERYSTATUS_RUNNING);
     int32_t result = qv_SQLQueryLimitRows(id, u16(c.sql).c_str(), c.limit, 500, c.block);

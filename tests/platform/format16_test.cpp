@@ -1,4 +1,5 @@
 #include "platform/u16.h"
+#include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST(Format16, NumbersIgnoreTheNumericLocale)
 {
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
         std::setlocale(LC_NUMERIC, "C");
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+        SKIP_FOR_MISSING_PART("locale de_DE.UTF-8 is not installed");
     }
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);

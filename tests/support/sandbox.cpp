@@ -215,10 +215,20 @@ bool noSkips()
     return value && *value && std::string_view(value) != "0";
 }
 
+// The cluster once a test asked for it; at exit only a made cluster is stopped.
+static PostgresCluster* g_madeCluster = nullptr;
+
 PostgresCluster& PostgresCluster::instance()
 {
     static PostgresCluster cluster;
+    g_madeCluster = &cluster;
     return cluster;
+}
+
+void PostgresCluster::stopIfStarted()
+{
+    if (g_madeCluster)
+        g_madeCluster->stop();
 }
 
 PostgresCluster::PostgresCluster()

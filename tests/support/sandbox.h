@@ -31,9 +31,13 @@ void registerSqliteDsn(const std::string& dsn, const std::filesystem::path& dbFi
 std::filesystem::path makeRuntimeTree();
 
 // A throwaway PostgreSQL 15 cluster on 127.0.0.1, started on first use and stopped when the
-// binary ends. available() is false (with the reason) when the server binaries are missing.
+// binary ends. available() is false (with the reason) when the server binaries are missing or the
+// server does not start.
 struct PostgresCluster {
     static PostgresCluster& instance();
+    // Stops the cluster if a test started it; a binary whose tests never asked for one starts
+    // none (the test main calls it at exit).
+    static void stopIfStarted();
     bool available() const { return m_ok; }
     const std::string& reason() const { return m_reason; }
     int port() const { return m_port; }
@@ -43,10 +47,10 @@ struct PostgresCluster {
     void registerDsn(const std::string& dsn, const std::string& database);
     // Runs SQL through psql; fails the current test on an error.
     void exec(const std::string& database, const std::string& sql);
-    void stop();
 
 private:
     PostgresCluster();
+    void stop();
     bool m_ok = false;
     std::string m_reason;
     int m_port = 0;
@@ -67,12 +71,12 @@ bool noSkips();
             GTEST_SKIP() << reason;                                                        \
     } while (0)
 
-// Skips the current test when no PostgreSQL cluster can run here.
+// Skips the current test when no PostgreSQL cluster can run here (fails under VERSEHALL_NO_SKIPS).
 #define REQUIRE_POSTGRES()                                                                 \
     do {                                                                                   \
         if (!::testsupport::PostgresCluster::instance().available())                       \
-            GTEST_SKIP() << "PostgreSQL not available: "                                   \
-                         << ::testsupport::PostgresCluster::instance().reason();           \
+            SKIP_FOR_MISSING_PART("PostgreSQL not available: "                             \
+                                  << ::testsupport::PostgresCluster::instance().reason()); \
     } while (0)
 
 // The staged runtime tree of the build and the source tree.

@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     testsupport::startLibraries();
     int rc = RUN_ALL_TESTS();
     testsupport::stopLibraries();
-    testsupport::PostgresCluster::instance().stop();
+    testsupport::PostgresCluster::stopIfStarted();
     testsupport::removeSandbox();
     return rc;
 }

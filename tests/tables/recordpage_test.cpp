@@ -483,7 +483,7 @@ TEST_F(RecordPage, TheHtmlViewShowsThePage)
     CDocPane* doc = m_ctrl.DocPane();
     doc->m_htmlPane.resize(700, 400);
     if (!doc->m_htmlPane.CreateBrowserControl(32))
-        GTEST_SKIP() << "the web engine cannot run here";
+        SKIP_FOR_MISSING_PART("the web engine cannot run here");
     doc->m_hHtmlView = &doc->m_htmlPane;
     auto shows = [doc](const QString& path) {
         QElapsedTimer timer;
