@@ -57,6 +57,13 @@ Entry* growChunk(Entry* chunk, int32_t growth)
     return grown;
 }
 
+// Takes the count of an element that was not added back from the chunks before stop.
+void uncount(Entry* array, const Entry* stop)
+{
+    for (Entry* c = array; c && c != stop; c = c->nextChunk)
+        --c->totalCount;
+}
+
 }  // namespace
 
 Entry* qv_EntryAdd(Entry* array, const void* elem, uint32_t size, int32_t growth)
@@ -74,7 +81,8 @@ Entry* qv_EntryAdd(Entry* array, const void* elem, uint32_t size, int32_t growth
         return array;
 
     // Find the chunk that takes the element: full chunks past the bound pass it on to the next
-    // chunk, which grows by the growth stored in the chunk before it.
+    // chunk, which grows by the growth stored in the chunk before it. Every chunk passed counts
+    // the new element on the way, so that a long array is walked once per element, not twice.
     Entry* prev = nullptr;
     Entry* chunk = array;
     int32_t step = growth;
@@ -83,12 +91,16 @@ Entry* qv_EntryAdd(Entry* array, const void* elem, uint32_t size, int32_t growth
         Entry* next = chunk->nextChunk;
         if (!next) {
             next = newChunk(uint32_t(chunk->growth), size, chunk->growth);
-            if (!next)
+            if (!next) {
+                uncount(array, chunk);
                 return nullptr;
+            }
             chunk->nextChunk = next;
         } else if (next->elementSize != size) {
+            uncount(array, chunk);
             return array;
         }
+        ++chunk->totalCount;
         step = chunk->growth;
         prev = chunk;
         chunk = next;
@@ -96,8 +108,10 @@ Entry* qv_EntryAdd(Entry* array, const void* elem, uint32_t size, int32_t growth
     if (chunk->count >= chunk->capacity) {
         chunk->count = chunk->capacity;
         Entry* grown = growChunk(chunk, step);
-        if (!grown)
+        if (!grown) {
+            uncount(array, chunk);
             return nullptr;
+        }
         chunk = grown;
         if (prev)
             prev->nextChunk = chunk;
@@ -106,12 +120,7 @@ Entry* qv_EntryAdd(Entry* array, const void* elem, uint32_t size, int32_t growth
     }
     std::memcpy(element(chunk, chunk->count), elem, size);
     ++chunk->count;
-    // Every chunk from the first to this one counts the new element.
-    for (Entry* c = array; c; c = c->nextChunk) {
-        ++c->totalCount;
-        if (c == chunk)
-            break;
-    }
+    ++chunk->totalCount;
     return array;
 }
 

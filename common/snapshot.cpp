@@ -57,6 +57,20 @@ int32_t formatNumber(int32_t n, char16_t* out)
     return len;
 }
 
+// The block that qv_GetSpace allocated last on this thread and its size. Every value stored asks
+// whether it fits the block being filled; the handle table would answer each time under its lock.
+// Handles are never reused and the builder never resizes its blocks, so the size stays true.
+struct FilledBlock {
+    HGLOBAL block = nullptr;
+    size_t bytes = 0;
+};
+thread_local FilledBlock t_filled;
+
+size_t blockBytes(HGLOBAL block)
+{
+    return block == t_filled.block ? t_filled.bytes : platform::globalSize(block);
+}
+
 enum class Cell { Missing, Text, Binary };
 
 // The cell of a data row (row and column >= 1) and what kind it is; the block lock moves here.
@@ -254,7 +268,7 @@ void* qv_GetSpace(SnapShot* snapshot, SnapShotRow* row, int32_t n, int32_t block
     if (snapshot->lockedBlock) {
         // A new row starts on a 4-byte boundary so that its offset table reads aligned.
         int32_t at = started ? snapshot->usedBytes : (snapshot->usedBytes + 3) & ~3;
-        if (int64_t(at) + n < int64_t(platform::globalSize(snapshot->lockedBlock))) {
+        if (int64_t(at) + n < int64_t(blockBytes(snapshot->lockedBlock))) {
             if (!started) {
                 row->block = snapshot->lockedBlock;
                 row->rowOffset = at;
@@ -278,6 +292,7 @@ void* qv_GetSpace(SnapShot* snapshot, SnapShotRow* row, int32_t n, int32_t block
         platform::globalFree(block);
         return nullptr;
     }
+    t_filled = {block, bytes};
     if (HGLOBAL old = snapshot->lockedBlock) {
         if (written > 0)
             std::memcpy(base, snapshot->lockedBase + row->rowOffset, size_t(written));

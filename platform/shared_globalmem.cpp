@@ -1,5 +1,6 @@
 // The global-memory handle table. Handles are opaque numbers that index the table, so a handle
-// the table does not know is refused instead of being dereferenced. Blocks never move.
+// the table does not know is refused instead of being dereferenced; the numbers only grow, so a
+// handle is never given out twice. Blocks never move.
 #include "platform/globalmem.h"
 
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // the direction (Find only), and the buttons that report to the owner.
 #include "app/panes/findreplacedialog.h"
 
+#include "app/control/screenplacement.h"
 #include "platform/u16.h"
 #include "platform/winmsg.h"
 
@@ -125,6 +126,12 @@ void FindReplaceDialog::send(DWORD operation)
 void FindReplaceDialog::reject()
 {
     close();
+}
+
+void FindReplaceDialog::showEvent(QShowEvent* event)
+{
+    PlaceOnScreen(this);
+    QDialog::showEvent(event);
 }
 
 void FindReplaceDialog::closeEvent(QCloseEvent* event)

@@ -3,6 +3,7 @@
 #include "app/control/ctablechooserdialog.h"
 #include "app/control/csetfontdialog.h"
 #include "app/panes/columndialogs.h"
+#include "app/panes/findreplacedialog.h"
 #include "app/reader/caboutdlg.h"
 #include "app/reader/cbiblesearchdialog.h"
 #include "app/reader/cqvsbrowserapp.h"
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -154,7 +156,10 @@ TEST(DialogPlacement, OwnerPastTheScreenCorner)
     owner.show();
     const QRect area = owner.screen()->availableGeometry();
     owner.setGeometry(area.right() - 100, area.bottom() - 80, 700, 500);
-    for (const DialogCase& c : kDialogs) {
+    FindReplaceState findState{};
+    std::vector<DialogCase> cases(std::begin(kDialogs), std::end(kDialogs));
+    cases.push_back({"Find", [&] { return new FindReplaceDialog(&findState, nullptr, false); }});
+    for (const DialogCase& c : cases) {
         std::unique_ptr<QWidget> dialog(c.make());
         if (!qobject_cast<QDialog*>(dialog.get()))
             continue;  // the search pane opens inside its own floating window
