@@ -87,6 +87,9 @@ TEST(SearchHits, CountsMatchAScanOfTheTable)
         {"typographic apostrophe typed", "zem", "Lord\u2019s", true, 0, 65, {"Lord's"}},
         {"apostrophes in the other English text", "yln", "\"Lord\u2019s house\"", true, 0, 65,
          {"Lord's house"}},
+        {"thirteen words, the first twelve searched", "zem",
+         "the and of to in that he shall unto for his I them", true, 0, 65,
+         {"the", "and", "of", "to", "in", "that", "he", "shall", "unto", "for", "his", "I"}},
         {"letters beyond A to Z, upper", "zem", "CÆSAR", true, 0, 65, {"CÆSAR"}},
         {"letters beyond A to Z, lower", "zem", "cæsar", true, 0, 65, {"cæsar"}},
         {"accented, as written", "wxdb", "Jesús", true, 0, 65, {"Jesús"}},
@@ -154,6 +157,9 @@ TEST(SearchHits, CountTexts)
         {"\"In the beginning God created\"", 0, "1 hit found"},
         {"\"Jesus wept\"", 42, "1 hit found"},
         {"Abraham", 0, "nn hits found"},
+        {"the and of to in that he shall unto for his I them", 0,
+         "nn hits found (only the first 12 terms were searched)"},
+        {"the and of to in that he shall unto for his I \"\"", 0, "nn hits found"},
     };
     CBibleSearchDialog pane;
     for (const auto& c : cases) {
@@ -164,6 +170,32 @@ TEST(SearchHits, CountTexts)
         QString expected = QString::fromUtf8(c.text);
         expected.replace(QStringLiteral("nn"), QString::number(hits));
         EXPECT_EQ(pane.HitCountLabel()->text(), expected) << c.query;
+        // The whole text shows, over no other control.
+        const QLabel* label = pane.HitCountLabel();
+        EXPECT_GE(label->width(), label->sizeHint().width()) << c.query;
+        for (const QWidget* other : pane.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other != label && other->isVisibleTo(&pane))
+                EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+                    << c.query << ": " << other->objectName().toStdString();
+        }
+    }
+}
+
+// A search with nothing to search for empties the list, so no earlier hits stand under a count
+// that this search did not make, and the count says why.
+TEST(SearchHits, NothingToSearchForIsSaid)
+{
+    CBibleSearchDialog pane;
+    for (const char* query : {"", "   ", "\"\""}) {
+        pane.QueryEdit()->setText(QStringLiteral("Abraham"));
+        ASSERT_GT(pane.SearchOnConnection(searchtest::Connection()), 0) << query;
+        pane.QueryEdit()->setText(QString::fromUtf8(query));
+        EXPECT_EQ(pane.SearchOnConnection(searchtest::Connection()), -1) << query;
+        EXPECT_EQ(pane.HitCountLabel()->text(), QStringLiteral("Nothing to search for")) << query;
+        EXPECT_EQ(pane.HitModel()->rowCount(), 0) << query;
+        EXPECT_EQ(pane.HitCount(), 0) << query;
+        EXPECT_EQ(pane.SelectedRow(), 0) << query;
+        EXPECT_EQ(pane.Snapshot(), nullptr) << query;
     }
 }
 
