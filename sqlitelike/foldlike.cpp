@@ -1,7 +1,8 @@
 // LIKE for the Bible databases, as a SQLite extension. SQLite's own LIKE folds only A to Z, so
 // "CÆSAR" missed "Cæsar" and "JESÚS" missed "Jesús". This one folds every letter with Unicode's
-// simple case folding (ICU), keeps '%', '_' and the ESCAPE character of the statement, and is
-// registered for two and three arguments, so statements stay plain SQL that other databases run.
+// simple case folding (foldlike::FoldCase, which the reader's term marks share), keeps '%', '_'
+// and the ESCAPE character of the statement, and is registered for two and three arguments, so
+// statements stay plain SQL that other databases run.
 //
 // Speed: a pattern is compiled once per statement (kept as the function's auxiliary data) into
 // its runs between '%' signs; a row's text is folded into a buffer that the compiled pattern
@@ -86,7 +87,7 @@ size_t foldUtf8(const unsigned char* text, int32_t length, char* out)
             w += i - start;
             continue;
         }
-        c = UChar32(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+        c = UChar32(foldlike::FoldCase(char32_t(c)));
         int32_t n = 0;
         U8_APPEND_UNSAFE(reinterpret_cast<uint8_t*>(w), n, c);
         w += n;
@@ -121,7 +122,7 @@ void addLiteral(Run& run, UChar32 c)
         run.pieces.emplace_back();
     char bytes[4];
     int32_t n = 0;
-    const UChar32 folded = UChar32(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+    const UChar32 folded = UChar32(foldlike::FoldCase(char32_t(c)));
     U8_APPEND_UNSAFE(reinterpret_cast<uint8_t*>(bytes), n, folded);
     run.pieces.back().literal.append(bytes, size_t(n));
     ++run.characters;

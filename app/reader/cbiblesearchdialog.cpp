@@ -206,7 +206,7 @@ QString CBibleSearchDialog::MakeLikeCondition(const QString& term)
 QString CBibleSearchDialog::BuildTermsClause()
 {
     searchstatement::Terms terms;
-    if (!searchstatement::SplitTerms(m_editQuery->text(), terms))
+    if (!searchstatement::SplitTerms(m_editQuery->text(), terms, &m_bTermsDropped))
         return QString();
     for (int i = 0; i < kSearchTermCount; ++i)
         m_astrTerms[i] = terms[size_t(i)];
@@ -240,8 +240,10 @@ void CBibleSearchDialog::OnSearch()
     // Without a workspace there is no connection and the query is not run.
     if (m_pOwner && !m_pOwner->Workspace()) {
         const QString statement = BuildSearchQuery();
-        if (statement.isEmpty())
+        if (statement.isEmpty()) {
+            ShowNothingToSearch();
             return;
+        }
         RunQueryUnderProtocol(m_pOwner, 0, QString(), nullptr);
         ReleaseResults();
         RunMaintenanceWords(statement);
@@ -253,8 +255,10 @@ void CBibleSearchDialog::OnSearch()
 int CBibleSearchDialog::SearchOnConnection(int32_t connection)
 {
     const QString statement = BuildSearchQuery();
-    if (statement.isEmpty())
+    if (statement.isEmpty()) {
+        ShowNothingToSearch();
         return -1;
+    }
     SnapShot* hits = RunQueryUnderProtocol(m_pOwner, connection, statement, nullptr);
     ReleaseResults();
     m_pSnapShot = hits;
@@ -295,6 +299,13 @@ void CBibleSearchDialog::ReportSearchFailure(bool connected)
         platform::showMessage(platform::u16ptr(text), platform::u16ptr(caption), style);
 }
 
+void CBibleSearchDialog::ShowNothingToSearch()
+{
+    // The hits of the previous search would read as the answer to this one.
+    ReleaseResults();
+    SetHitCountText(QStringLiteral("Nothing to search for"));
+}
+
 void CBibleSearchDialog::SetHitCountText(int rows)
 {
     QString text;
@@ -304,7 +315,15 @@ void CBibleSearchDialog::SetHitCountText(int rows)
         text = QStringLiteral("1 hit found");
     else
         text = QString::number(rows) + QStringLiteral(" hits found");
+    if (m_bTermsDropped)
+        text += QStringLiteral(" (only the first %1 terms were searched)").arg(kSearchTermCount);
+    SetHitCountText(text);
+}
+
+void CBibleSearchDialog::SetHitCountText(const QString& text)
+{
     m_stHitCount->setText(text);
+    PlaceHitCount();
     m_stHitCount->repaint();
 }
 
@@ -592,7 +611,25 @@ void CBibleSearchDialog::LayoutControls()
     const QFont unitFont = m_btnSearch->font();
     for (const Placement& p : Placements())
         PlaceInDialogUnits(p.widget, p.units, unitFont);
+    PlaceHitCount();
     LayoutHitList();
+}
+
+void CBibleSearchDialog::PlaceHitCount()
+{
+    for (const Placement& p : Placements()) {
+        if (p.widget != m_stHitCount)
+            continue;
+        PlaceInDialogUnits(p.widget, p.units, m_btnSearch->font());
+        // A count with its note is wider than its place: it grows into the free space on the
+        // right rather than over the book boxes.
+        QRect rect = m_stHitCount->geometry();
+        const int clear =
+            std::max(m_cbFromBook->geometry().right(), m_cbToBook->geometry().right()) + 6;
+        if (rect.left() < clear)
+            rect.moveLeft(clear);
+        m_stHitCount->setGeometry(rect);
+    }
 }
 
 int CBibleSearchDialog::HitListTop() const

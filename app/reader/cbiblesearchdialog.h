@@ -239,10 +239,16 @@ private:
     };
     std::vector<Placement> Placements() const;
     void LayoutControls();
+    // Places the hit count so that its whole text shows beside the book boxes.
+    void PlaceHitCount();
     void LayoutHitList();
     int HitListTop() const;
     void InstallFontSlot(int slot);
+    // The count of a search's rows, with a note when terms beyond the twelfth were left out.
     void SetHitCountText(int rows);
+    void SetHitCountText(const QString& text);
+    // A search with no term or no range: the list is emptied and the count says why.
+    void ShowNothingToSearch();
     // A search that gave no result: the count text is cleared and a message box shows the
     // driver's text (connected false: the search had no connection).
     void ReportSearchFailure(bool connected);
@@ -265,4 +271,5 @@ private:
     QString m_strRecordColumns;
     QString m_strRecordVisible;
     QString m_astrTerms[kSearchTermCount];
+    bool m_bTermsDropped = false;  // the last built statement left out terms beyond the twelfth
 };

@@ -2,32 +2,11 @@
 // verse itself contains is drawn like any other character.
 #include "app/reader/hitlistmask.h"
 
+#include "sqlitelike/foldlike.h"
+
 #include <QTextBoundaryFinder>
 
 namespace hitlist {
-
-QString UpperSameLength(const QString& text)
-{
-    QString upper = text;
-    for (qsizetype i = 0; i < upper.size();) {
-        const QChar c = upper.at(i);
-        if (c.isHighSurrogate() && i + 1 < upper.size() && upper.at(i + 1).isLowSurrogate()) {
-            const char32_t code = QChar::surrogateToUcs4(c, upper.at(i + 1));
-            const char32_t up = QChar::toUpper(code);
-            if (QChar::requiresSurrogates(up)) {
-                upper[i] = QChar(QChar::highSurrogate(up));
-                upper[i + 1] = QChar(QChar::lowSurrogate(up));
-            }
-            i += 2;
-            continue;
-        }
-        const char32_t up = QChar::toUpper(char32_t(c.unicode()));
-        if (!QChar::requiresSurrogates(up))
-            upper[i] = QChar(char16_t(up));
-        ++i;
-    }
-    return upper;
-}
 
 std::vector<int> CharacterBounds(const QString& text)
 {
@@ -47,16 +26,50 @@ std::vector<int> CharacterBounds(const QString& text)
     return bounds;
 }
 
-bool MaskWord(const QString& haystack, const QString& word, bool ignoreCase,
+ComparedText CompareCopy(const QString& text, bool ignoreCase)
+{
+    ComparedText copy;
+    copy.text.reserve(text.size());
+    copy.start.reserve(size_t(text.size()));
+    copy.end.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t code = text.at(i).unicode();
+        qsizetype next = i + 1;
+        if (QChar::isHighSurrogate(code) && next < text.size() && text.at(next).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i), text.at(next));
+            ++next;
+        }
+        // A lone surrogate is no code point and is compared as it stands.
+        if (ignoreCase && !QChar::isSurrogate(code))
+            code = foldlike::FoldCase(code);
+        const qsizetype before = copy.text.size();
+        if (QChar::requiresSurrogates(code)) {
+            copy.text += QChar(QChar::highSurrogate(code));
+            copy.text += QChar(QChar::lowSurrogate(code));
+        } else {
+            copy.text += QChar(char16_t(code));
+        }
+        for (qsizetype k = before; k < copy.text.size(); ++k) {
+            copy.start.push_back(int(i));
+            copy.end.push_back(int(next));
+        }
+        i = next;
+    }
+    return copy;
+}
+
+bool MaskWord(const ComparedText& haystack, const QString& word, bool ignoreCase,
               std::vector<bool>& mask)
 {
     if (word.isEmpty())
         return false;
-    const QString needle = ignoreCase ? UpperSameLength(word) : word;
+    const QString needle = CompareCopy(word, ignoreCase).text;
     bool any = false;
-    for (qsizetype at = haystack.indexOf(needle); at >= 0;
-         at = haystack.indexOf(needle, at + needle.size())) {
-        std::fill(mask.begin() + at, mask.begin() + at + needle.size(), true);
+    for (qsizetype at = haystack.text.indexOf(needle); at >= 0;
+         at = haystack.text.indexOf(needle, at + needle.size())) {
+        const int first = haystack.start[size_t(at)];
+        const int last = haystack.end[size_t(at + needle.size() - 1)];
+        std::fill(mask.begin() + first, mask.begin() + last, true);
         any = true;
     }
     return any;
@@ -68,7 +81,7 @@ std::vector<bool> TermMask(const QString& text, const searchstatement::Terms& te
     std::vector<bool> mask(size_t(text.size()), false);
     if (text.isEmpty())
         return mask;
-    const QString haystack = ignoreCase ? UpperSameLength(text) : text;
+    const ComparedText haystack = CompareCopy(text, ignoreCase);
     bool any = false;
     for (const QString& term : terms)
         any = MaskWord(haystack, term, ignoreCase, mask) || any;

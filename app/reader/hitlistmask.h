@@ -12,22 +12,28 @@
 
 namespace hitlist {
 
-// The text upper-cased character by character, keeping every character's length in UTF-16
-// units, so that positions in the copy are positions in the text.
-QString UpperSameLength(const QString& text);
-
 // Start offsets of the text's characters (grapheme clusters), followed by the text's length.
 std::vector<int> CharacterBounds(const QString& text);
 
-// Sets mask (one flag per UTF-16 unit of the text) inside every occurrence of word in haystack,
-// the text as compared: upper-cased with UpperSameLength when ignoreCase is set, which upper-cases
-// the word too. Occurrences do not overlap. False when word is empty or not found.
-bool MaskWord(const QString& haystack, const QString& word, bool ignoreCase,
+// A text as the search compares it. With ignoreCase every code point is folded with the search's
+// own folding (foldlike::FoldCase), which may change its length in UTF-16 units; start and end
+// give, for each unit of the copy, the span of the text's code point it comes from.
+struct ComparedText {
+    QString text;            // the copy that is compared
+    std::vector<int> start;  // per unit of text: offset of its code point in the original
+    std::vector<int> end;    // per unit of text: offset just past that code point
+};
+ComparedText CompareCopy(const QString& text, bool ignoreCase);
+
+// Sets mask (one flag per UTF-16 unit of the original text) inside every occurrence of word in
+// haystack, the text as compared; the word is compared the same way. Occurrences do not overlap.
+// False when word is empty or not found.
+bool MaskWord(const ComparedText& haystack, const QString& word, bool ignoreCase,
               std::vector<bool>& mask);
 
 // One flag per UTF-16 unit of text: set inside every occurrence of any non-empty term (compared
-// upper-cased when ignoreCase is set), widened to whole characters. Occurrences of one term do
-// not overlap; occurrences of different terms may.
+// folded as the search folds when ignoreCase is set), widened to whole characters. Occurrences
+// of one term do not overlap; occurrences of different terms may.
 std::vector<bool> TermMask(const QString& text, const searchstatement::Terms& terms,
                            bool ignoreCase);
 

@@ -86,24 +86,32 @@ QString NormalizeQuery(const QString& query)
     return text;
 }
 
-bool SplitTerms(const QString& query, Terms& terms)
+bool SplitTerms(const QString& query, Terms& terms, bool* dropped)
 {
     QString text = NormalizeQuery(query).trimmed();
     if (text.isEmpty())
         return false;
     Terms found;
     int count = 0;
-    while (!text.isEmpty() && count < kTermCount) {
+    bool more = false;
+    while (!text.isEmpty()) {
         QString term;
         if (text.startsWith(QLatin1Char('"')))
             text = ExtractQuotedPhrase(text, term);
         else
             text = ExtractWord(text, term);
         text = text.trimmed();
-        if (!term.isEmpty())
-            found[size_t(count++)] = term;
+        if (term.isEmpty())
+            continue;
+        if (count == kTermCount) {
+            more = true;
+            break;
+        }
+        found[size_t(count++)] = term;
     }
     terms = found;
+    if (dropped)
+        *dropped = more;
     return true;
 }
 

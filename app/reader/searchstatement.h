@@ -39,8 +39,9 @@ QString NormalizeQuery(const QString& query);
 
 // Splits the query box's text into terms, in the order typed: every blank-separated word and
 // every quoted phrase, up to twelve; an empty pair of quotes is no term. False and terms
-// untouched when the trimmed text is empty.
-bool SplitTerms(const QString& query, Terms& terms);
+// untouched when the trimmed text is empty. dropped, when given, tells whether the text holds
+// terms beyond the twelfth, which are left out.
+bool SplitTerms(const QString& query, Terms& terms, bool* dropped = nullptr);
 
 // The conditions of the terms joined with " AND " or " OR ": empty without a first term, the
 // bare condition for one term, else the conditions up to the first empty term in parentheses

@@ -177,7 +177,7 @@ TEST(ExtractBible, ReadsTheRawModuleText)
 }
 
 // Markers of the source format that leak into the text go, with the blank of an opening one;
-// the typographic apostrophe is stored as the keyboard one.
+// both typographic single quotes are stored as the keyboard apostrophe, the double ones kept.
 TEST(ExtractBible, CleansTheVerseText)
 {
     const struct {
@@ -193,6 +193,8 @@ TEST(ExtractBible, CleansTheVerseText)
          "03\t1\t1\tan opening and a closing marker."},
         {"Matthew 1:1: the Lord\u2019s house, the servants\u2019 wages.",
          "40\t1\t1\tthe Lord's house, the servants' wages."},
+        {"Matthew 1:2: He said, \u201cIt is written, \u2018You shall not.\u2019\u201d",
+         "40\t1\t2\tHe said, \u201cIt is written, 'You shall not.'\u201d"},
     };
     Fixture fixture;
     std::string expected;

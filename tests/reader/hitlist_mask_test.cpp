@@ -45,6 +45,10 @@ TEST(HitListMask, MarksEveryOccurrenceOfEveryTerm)
         {"asterisks as a term mark only themselves", "a**b", terms({"**"}), true, ".**."},
         {"overlapping terms both marked", "Jesus Christ", terms({"Jesus", "Jesus Christ"}), true,
          "************"},
+        {"Kelvin sign folds as the search folds it", "the king", terms({"\u212Aing"}), true,
+         "....****"},
+        {"dotless i marks no i", "Isaac is in it", terms({"\u0131", "Isaac"}), true,
+         "*****........."},
         {"no terms", "faith", terms({}), true, "....."},
         {"empty text", "", terms({"x"}), true, ""},
     };

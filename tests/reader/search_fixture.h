@@ -99,11 +99,12 @@ inline int32_t LongBookConnection()
 }
 
 // The scan a search must agree with: the term stands in the text, every letter compared without
-// case (Unicode case folding) and the two apostrophes (U+0027, U+2019) taken as one.
+// case (Unicode case folding) and the typographic single quotes (U+2018, U+2019) taken as the
+// keyboard apostrophe.
 inline bool LikeContains(const QString& text, const QString& term)
 {
     auto fold = [](QString s) {
-        s.replace(QChar(0x2019), QLatin1Char('\''));
+        s.replace(QChar(0x2018), QLatin1Char('\'')).replace(QChar(0x2019), QLatin1Char('\''));
         return s.toCaseFolded();
     };
     return fold(text).contains(fold(term));

@@ -1,20 +1,28 @@
 // Searches on the shipped databases: the hits and their count against a plain scan of the same
-// table (every letter folded, the two apostrophes one), the count texts, a failed search, and a
-// query stopped while it fetches.
+// table (every letter folded, the single quotes one), every verse copied from its page, the count
+// texts, a failed search, and a query stopped while it fetches.
 #include "app/control/progress.h"
 #include "app/panes/ctablelist.h"
 #include "app/reader/cbiblesearchdialog.h"
 #include "app/reader/hitlistmodel.h"
 #include "platform/hooks.h"
+#include "sqlitelike/foldlike.h"
 #include "tests/reader/qstring_print.h"
 #include "tests/reader/search_fixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -87,6 +95,11 @@ TEST(SearchHits, CountsMatchAScanOfTheTable)
         {"typographic apostrophe typed", "zem", "Lord\u2019s", true, 0, 65, {"Lord's"}},
         {"apostrophes in the other English text", "yln", "\"Lord\u2019s house\"", true, 0, 65,
          {"Lord's house"}},
+        {"opening quote copied from a page", "yln", "\"\u2018You shall\"", true, 0, 65,
+         {"\u2018You shall"}},
+        {"thirteen words, the first twelve searched", "zem",
+         "the and of to in that he shall unto for his I them", true, 0, 65,
+         {"the", "and", "of", "to", "in", "that", "he", "shall", "unto", "for", "his", "I"}},
         {"letters beyond A to Z, upper", "zem", "CÆSAR", true, 0, 65, {"CÆSAR"}},
         {"letters beyond A to Z, lower", "zem", "cæsar", true, 0, 65, {"cæsar"}},
         {"accented, as written", "wxdb", "Jesús", true, 0, 65, {"Jesús"}},
@@ -137,9 +150,68 @@ TEST(SearchHits, KnownCountsOfTheShippedText)
     }
     for (const char* db : {"zem", "yln", "wxdb"}) {
         for (const auto& v : AllVerses(db)) {
-            EXPECT_FALSE(v.text.contains(QChar(0x2019)) || v.text.contains(QLatin1Char('\\')))
+            EXPECT_FALSE(v.text.contains(QChar(0x2018)) || v.text.contains(QChar(0x2019)) ||
+                         v.text.contains(QLatin1Char('\\')))
                 << db << " " << v.id << ": " << v.text.toStdString();
         }
+    }
+}
+
+// A verse copied from its chapter page, quotes and all, and pasted into the box as a phrase finds
+// that verse: its terms clause holds for the verse's row, under the LIKE the data sources load.
+TEST(SearchHits, AVerseCopiedFromItsPageFindsItself)
+{
+    const QRegularExpression pageName(QStringLiteral("^B(\\d\\d)C\\d\\d\\d\\.htm$"));
+    const QRegularExpression row(
+        QStringLiteral("<tr><td class=\"v\">([^<]*)</td><td>(.*?)</td></tr>"));
+    CBibleSearchDialog pane;
+    for (const char* db : {"zem", "yln", "wxdb"}) {
+        std::map<std::pair<int, QString>, int> ids;
+        for (const auto& v : AllVerses(db))
+            ids[{v.book, v.verse}] = v.id;
+        ASSERT_GT(ids.size(), 30000u) << db;
+        sqlite3* handle = nullptr;
+        const auto file = searchtest::RuntimeTree() / "Database" / (std::string(db) + ".db");
+        ASSERT_EQ(sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(handle, sqlite3_close);
+        sqlite3_enable_load_extension(handle, 1);
+        const std::string library = (testsupport::stageDir() / foldlike::kLibraryName).string();
+        ASSERT_EQ(sqlite3_load_extension(handle, library.c_str(), nullptr, nullptr), SQLITE_OK);
+        size_t shown = 0;
+        int missed = 0;
+        const QDir folder(QString::fromStdString((searchtest::RuntimeTree() / db).string()));
+        for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+            const QRegularExpressionMatch page = pageName.match(name);
+            if (!page.hasMatch())
+                continue;
+            QFile html(folder.filePath(name));
+            ASSERT_TRUE(html.open(QIODevice::ReadOnly)) << name.toStdString();
+            const QString text = QString::fromUtf8(html.readAll());
+            for (const QRegularExpressionMatch& verse : row.globalMatch(text)) {
+                ++shown;
+                const auto id = ids.find({page.captured(1).toInt(), verse.captured(1)});
+                ASSERT_NE(id, ids.end()) << db << " " << name.toStdString() << " "
+                                         << verse.captured(1).toStdString();
+                // What a reader copies: the cell's text as the page shows it.
+                const QString copied =
+                    QTextDocumentFragment::fromHtml(verse.captured(2)).toPlainText();
+                pane.QueryEdit()->setText(QLatin1Char('"') + copied + QLatin1Char('"'));
+                const QString sql = QStringLiteral("SELECT 1 FROM Bible WHERE ID = ?1 AND ") +
+                                    pane.BuildTermsClause();
+                sqlite3_stmt* st = nullptr;
+                ASSERT_EQ(sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &st, nullptr),
+                          SQLITE_OK)
+                    << sql.toStdString();
+                sqlite3_bind_int(st, 1, id->second);
+                const bool found = sqlite3_step(st) == SQLITE_ROW;
+                sqlite3_finalize(st);
+                if (!found && ++missed <= 5)
+                    ADD_FAILURE() << db << " " << name.toStdString() << " "
+                                  << verse.captured(1).toStdString() << ": " << copied.toStdString();
+            }
+        }
+        EXPECT_EQ(shown, ids.size()) << db << ": every verse stands on a page";
+        EXPECT_EQ(missed, 0) << db;
     }
 }
 
@@ -154,6 +226,9 @@ TEST(SearchHits, CountTexts)
         {"\"In the beginning God created\"", 0, "1 hit found"},
         {"\"Jesus wept\"", 42, "1 hit found"},
         {"Abraham", 0, "nn hits found"},
+        {"the and of to in that he shall unto for his I them", 0,
+         "nn hits found (only the first 12 terms were searched)"},
+        {"the and of to in that he shall unto for his I \"\"", 0, "nn hits found"},
     };
     CBibleSearchDialog pane;
     for (const auto& c : cases) {
@@ -164,6 +239,32 @@ TEST(SearchHits, CountTexts)
         QString expected = QString::fromUtf8(c.text);
         expected.replace(QStringLiteral("nn"), QString::number(hits));
         EXPECT_EQ(pane.HitCountLabel()->text(), expected) << c.query;
+        // The whole text shows, over no other control.
+        const QLabel* label = pane.HitCountLabel();
+        EXPECT_GE(label->width(), label->sizeHint().width()) << c.query;
+        for (const QWidget* other : pane.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other != label && other->isVisibleTo(&pane))
+                EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+                    << c.query << ": " << other->objectName().toStdString();
+        }
+    }
+}
+
+// A search with nothing to search for empties the list, so no earlier hits stand under a count
+// that this search did not make, and the count says why.
+TEST(SearchHits, NothingToSearchForIsSaid)
+{
+    CBibleSearchDialog pane;
+    for (const char* query : {"", "   ", "\"\""}) {
+        pane.QueryEdit()->setText(QStringLiteral("Abraham"));
+        ASSERT_GT(pane.SearchOnConnection(searchtest::Connection()), 0) << query;
+        pane.QueryEdit()->setText(QString::fromUtf8(query));
+        EXPECT_EQ(pane.SearchOnConnection(searchtest::Connection()), -1) << query;
+        EXPECT_EQ(pane.HitCountLabel()->text(), QStringLiteral("Nothing to search for")) << query;
+        EXPECT_EQ(pane.HitModel()->rowCount(), 0) << query;
+        EXPECT_EQ(pane.HitCount(), 0) << query;
+        EXPECT_EQ(pane.SelectedRow(), 0) << query;
+        EXPECT_EQ(pane.Snapshot(), nullptr) << query;
     }
 }
 

@@ -11,9 +11,9 @@ Each module is read in one diatheke run in its raw OSIS form ("internal" output:
 line, "Book c:v: " before the text, headings and psalm titles in front of the key). Headings,
 titles, speaker labels, notes and the glossary after Revelation are left out; pilcrows are
 dropped and blanks collapsed. Markers of the modules' source format that leak into the text
-("\\nd " before a divine name) are taken out, and the typographic apostrophe is stored as the
-keyboard one, so that what a reader types finds it; a verse that still holds markup fails the
-checks.
+("\\nd " before a divine name) are taken out, and the typographic single quotes (the apostrophe
+and the opening quote) are stored as the keyboard apostrophe, so that what a reader types or
+copies from a page finds it; a verse that still holds markup fails the checks.
 """
 
 import argparse
@@ -116,9 +116,13 @@ class Verse:
 
 
 def clean_text(text):
-    """The verse as stored: source markers out, pilcrows and runs of blanks made one blank, the
-    typographic apostrophe (U+2019) made the keyboard one."""
-    text = SOURCE_MARKER.sub("", text.replace("\u00b6", " ")).replace("\u2019", "'")
+    """The verse as stored: source markers out, pilcrows and runs of blanks made one blank, both
+    typographic single quotes (U+2018, U+2019) made the keyboard apostrophe. The closing quote is
+    the apostrophe's character, so the pair goes together: the pages show matching quotes, and a
+    phrase copied from them is what the search, which takes either quote as the keyboard one,
+    looks for."""
+    text = SOURCE_MARKER.sub("", text.replace("\u00b6", " "))
+    text = text.replace("\u2018", "'").replace("\u2019", "'")
     return " ".join(text.split())
 
 
