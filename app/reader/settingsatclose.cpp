@@ -19,6 +19,9 @@ void CBibleSearchDialog::SaveSettings()
 {
     if (!m_pOwner)
         return;
+    // One write of the whole settings file: a crash or a full disk during the close leaves the
+    // old settings or the new ones.
+    qv_BeginSettings();
     const QString color =
         theApp.m_strColorName.isEmpty() ? QStringLiteral("  ") : theApp.m_strColorName;
     qv_SetColorName(platform::u16ptr(color));
@@ -31,5 +34,6 @@ void CBibleSearchDialog::SaveSettings()
     qv_SetIndex2(onOff(theApp.m_bIndex2));
     theApp.m_strBigFont = theApp.m_bSmallFont ? QStringLiteral("small") : QStringLiteral("big");
     qv_SetBigFont(platform::u16ptr(theApp.m_strBigFont));
+    qv_EndSettings();
     RemovePrivateFonts();
 }
