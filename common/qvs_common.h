@@ -731,6 +731,15 @@ QVS_COMMON_API BOOL qv_SetIndex2(const char16_t* text);
 QVS_COMMON_API BOOL qv_SetFontSize(int32_t value);
 QVS_COMMON_API BOOL qv_SetUseSystemFont(int32_t value);
 
+// Settings saved together: after qv_BeginSettings the setters of the calling thread only collect
+// their values (and answer 1 unless a text is too long), and qv_EndSettings writes them all in one
+// replacement of the settings file, so a failure or a crash leaves the old values or the new
+// ones, never a part of them or a cut file. qv_EndSettings returns 1 when written (or nothing was
+// begun), 0 when the file cannot be written (it then keeps its old values). A second
+// qv_BeginSettings before the end adds to the same batch.
+QVS_COMMON_API void qv_BeginSettings();
+QVS_COMMON_API BOOL qv_EndSettings();
+
 // ---- Tree-view wrappers ------------------------------------------------------------------------
 
 }  // extern "C++"

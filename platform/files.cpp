@@ -353,7 +353,72 @@ std::string userTreeFolder()
     return base + "Versehall/";
 }
 
-bool refreshUserTree(const std::string& program, const std::string& target, std::string* error)
+namespace {
+
+// Copies the installed file to dest through a temporary file beside dest that is renamed over it
+// once whole; it takes the installed file's time, so that only a newer install replaces it. On
+// failure the temporary file is removed and dest is as it was.
+bool copyWhole(const std::string& from, const std::string& dest, std::string* error)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (in < 0 || ::fstat(in, &st) != 0) {
+        setError(error, "cannot read " + from, errno);
+        if (in >= 0)
+            ::close(in);
+        return false;
+    }
+    std::string temp;
+    const int out = createTemp(folderOf(dest), baseOf(dest), temp);
+    if (out < 0) {
+        setError(error, "cannot copy " + from + " to " + dest, errno);
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    int err = 0;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            err = errno;
+            break;
+        }
+        if (!writeAll(out, std::string_view(buf, size_t(n)))) {
+            ok = false;
+            err = errno;
+            break;
+        }
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (ok && (::fchmod(out, (st.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0 ||
+               ::futimens(out, times) != 0)) {
+        ok = false;
+        err = errno;
+    }
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    ::close(in);
+    if (ok && ::rename(temp.c_str(), dest.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        setError(error, "cannot copy " + from + " to " + dest, err);
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool refreshUserTree(const std::string& program, const std::string& target,
+                     bool (*isProgramFile)(std::string_view relative), std::string* error)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -374,26 +439,37 @@ bool refreshUserTree(const std::string& program, const std::string& target, std:
             std::error_code local;
             if (it->is_directory(local)) {
                 fs::create_directories(dest, local);
-            } else if (it->is_regular_file(local)) {
-                const auto installed = fs::last_write_time(it->path(), local);
-                const auto copied = fs::last_write_time(dest, local);
-                if (!local && copied >= installed)
-                    continue;
-                local.clear();
-                fs::create_directories(dest.parent_path(), local);
-                fs::copy_file(it->path(), dest, fs::copy_options::overwrite_existing, local);
-                if (!local) {
-                    // The installed file's time, so that only a newer install replaces it.
-                    fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_write,
-                                    fs::perm_options::add, local);
-                    fs::last_write_time(dest, installed, local);
+                if (local) {
+                    setError(error, "cannot make " + dest.string(), local.value());
+                    return false;
                 }
+                continue;
             }
-            if (local) {
-                setError(error, "cannot copy " + it->path().string() + " to " + dest.string(),
-                         local.value());
+            if (!it->is_regular_file(local))
+                continue;
+            struct stat installed, copied;
+            if (::stat(it->path().c_str(), &installed) != 0) {
+                setError(error, "cannot read " + it->path().string(), errno);
                 return false;
             }
+            if (::stat(dest.c_str(), &copied) == 0) {
+                const bool older = copied.st_mtim.tv_sec < installed.st_mtim.tv_sec ||
+                                   (copied.st_mtim.tv_sec == installed.st_mtim.tv_sec &&
+                                    copied.st_mtim.tv_nsec < installed.st_mtim.tv_nsec);
+                // A copy cut short by a full disk is newer than the installed file: its size
+                // gives it away. The program's own files differ from the installed ones by design.
+                const bool cut = copied.st_size != installed.st_size &&
+                                 !(isProgramFile && isProgramFile(relative.string()));
+                if (!older && !cut)
+                    continue;
+            }
+            fs::create_directories(dest.parent_path(), local);
+            if (local) {
+                setError(error, "cannot make " + dest.parent_path().string(), local.value());
+                return false;
+            }
+            if (!copyWhole(it->path().string(), dest.string(), error))
+                return false;
         }
     }
     if (ec) {
@@ -403,14 +479,16 @@ bool refreshUserTree(const std::string& program, const std::string& target, std:
     return true;
 }
 
-std::string workingFolder()
+std::string workingFolder(bool (*isProgramFile)(std::string_view relative), std::string* failure)
 {
+    if (failure)
+        failure->clear();
     const std::string program = programFolder();
     if (folderAcceptsFiles(program) &&
         (!std::filesystem::is_directory(program + "config") || folderAcceptsFiles(program + "config")))
         return program;
     const std::string copy = userTreeFolder();
-    if (copy.empty() || !refreshUserTree(program, copy))
+    if (copy.empty() || !refreshUserTree(program, copy, isProgramFile, failure))
         return program;
     return copy;
 }

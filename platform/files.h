@@ -76,16 +76,22 @@ bool folderAcceptsFiles(const std::string& folder);
 std::string userTreeFolder();
 
 // Copies every sub-folder of the program folder except "Database" (the databases are read in
-// place) into target, file by file where the target's file is missing or older than the
-// installed one; a file the program wrote later in the copy is newer and stays. false with a
-// reason in *error when a folder or file cannot be made.
+// place) into target, file by file, each through a temporary file renamed into place once whole
+// (a failed copy removes its temporary file, so no file is ever left cut). A file is copied where
+// the target's is missing, older than the installed one, or differs from it in size; a file that
+// isProgramFile accepts (its path relative to the tree, such as "zem/css.css") is one the program
+// writes itself and is kept whatever its size. false with a reason in *error at the first folder
+// or file that cannot be made.
 bool refreshUserTree(const std::string& program, const std::string& target,
+                     bool (*isProgramFile)(std::string_view relative) = nullptr,
                      std::string* error = nullptr);
 
 // The folder the program writes its runtime files into (settings, the built-in tree, theme files,
 // pages, exports): the program folder when it accepts files, else the per-user copy, made or
-// refreshed by this call. Falls back to the program folder when no copy can be made. Ends with '/'.
-std::string workingFolder();
+// refreshed by this call (isProgramFile as for refreshUserTree). Falls back to the program folder
+// when no copy can be made, with the reason in *failure (left empty otherwise). Ends with '/'.
+std::string workingFolder(bool (*isProgramFile)(std::string_view relative) = nullptr,
+                          std::string* failure = nullptr);
 
 // Reads a whole file; false when it cannot be read (errno then says why, ENOENT for a missing
 // file).

@@ -95,6 +95,8 @@ void CBrowserWorkspace::ShowChapterPage(QString page, int translation)
     if (theApp.m_nTranslation != 4)
         theApp.m_nTranslation = translation;
     m_strCurrentPage = page;
+    if (m_pCtrl)
+        m_pCtrl->NoteReaderPageShown();
     ShowCurrentPage(FALSE);
 }
 
@@ -195,6 +197,8 @@ BOOL CBrowserWorkspace::OnNodeSelected(HTREEITEM item)
         }
         if (!url.isEmpty()) {
             m_strCurrentPage = url;
+            if (m_pCtrl)
+                m_pCtrl->NoteReaderPageShown();
             ShowCurrentPage(FALSE);
         }
     } else if (pane && !pane->m_bHtmlViewShown) {
@@ -222,6 +226,8 @@ BOOL CBrowserWorkspace::OpenNode(HTREEITEM item, int tab)
     if (pageTab && tab == 0) {
         pane->ShowSubPane(CTablePane::SubHtmlView);
         m_strCurrentPage = url;
+        if (m_pCtrl)
+            m_pCtrl->NoteReaderPageShown();
         ShowCurrentPage(FALSE);
         return TRUE;
     }

@@ -278,6 +278,10 @@ public:
     // The "szURL" setting: the page shown at the last exit, empty when none.
     static QString ReadStartPageSetting();
     QString m_strStartPage = ReadStartPageSetting();
+    // The reader's place has moved in this session: the start page was shown (the start-page
+    // timer fired) or the reader went to a page. Until then the close keeps the saved "szURL".
+    BOOL HasShownReaderPage() const { return m_bReaderPageShown; }
+    void NoteReaderPageShown() { m_bReaderPageShown = 1; }
 
     // Facts of the table pane and the document pane that command states read; both panes come
     // with later work, until then they answer "nothing there".
@@ -618,6 +622,7 @@ private:
     BOOL m_bStopExpanding = 1;
     BOOL m_bStopQuery = 0;
     QString m_strCurrentPage;
+    BOOL m_bReaderPageShown = 0;  // set by NoteReaderPageShown, never cleared
     CBrowserWorkspace* m_pWorkspace = nullptr;
     BOOL m_bPopupActive = 0;
     QCursor m_hRowSplitCursor;

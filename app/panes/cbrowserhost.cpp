@@ -21,10 +21,12 @@ CBrowserPage::CBrowserPage(QObject* parent) : QWebEnginePage(parent)
 {
 }
 
-bool CBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
+bool CBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     if (m_onBeforeNavigate)
-        m_onBeforeNavigate(url, isMainFrame);
+        m_onBeforeNavigate(url, isMainFrame,
+                           type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted ||
+                               type == NavigationTypeBackForward);
     return true;
 }
 

@@ -24,9 +24,10 @@ class CBrowserPage : public QWebEnginePage {
 
 public:
     explicit CBrowserPage(QObject* parent);
-    // Called with the url of every navigation request and whether it is the main frame's,
-    // before it proceeds; never cancels it.
-    std::function<void(const QUrl&, bool)> m_onBeforeNavigate;
+    // Called with the url of every navigation request, whether it is the main frame's and
+    // whether the reader asked for it (a link, a form, back or forward), before it proceeds;
+    // never cancels it.
+    std::function<void(const QUrl&, bool isMainFrame, bool byReader)> m_onBeforeNavigate;
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;

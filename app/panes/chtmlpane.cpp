@@ -35,12 +35,15 @@ BOOL CHtmlPane::CreateBrowserControl(UINT id)
     const RECT rect{0, 0, width(), height()};
     if (!m_browserHost.CreateBrowser(this, rect, id))
         return FALSE;
-    m_browserHost.Page()->m_onBeforeNavigate = [this](const QUrl& url, bool isMainFrame) {
+    m_browserHost.Page()->m_onBeforeNavigate = [this](const QUrl& url, bool isMainFrame,
+                                                      bool byReader) {
         // The engine may start loading a page's EMBED recording as a frame of its own before
         // the host's player script replaces it; that is no page the reader reached, so only the
         // main frame records a recording's name.
         if (!isMainFrame && url.path().endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
             return;
+        if (byReader && m_pOwner)
+            m_pOwner->NoteReaderPageShown();
         OnBeforeNavigate2(url.toString(QUrl::FullyEncoded));
     };
     connect(m_browserHost.View(), &QWebEngineView::loadFinished, this,

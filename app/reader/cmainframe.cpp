@@ -364,6 +364,7 @@ void CMainFrame::OnStartPageTimer()
     if (!m_pView)
         return;
     CQuorvaneCtrl& ctrl = m_pView->Control();
+    ctrl.NoteReaderPageShown();
     const QString saved = ctrl.m_strStartPage;
     if (saved.isEmpty())
         return;

@@ -81,6 +81,8 @@ public:
     void OnUpdateFrameTitle();
     // The start-page timer's work.
     void OnStartPageTimer();
+    // True while the start-page timer is still to fire (also between its two steps).
+    bool IsStartPageTimerActive() const { return m_startPageTimer.isActive(); }
 
     BOOL m_bClosing = 0;
     CGUI_ToolBar* m_wndToolBar = nullptr;

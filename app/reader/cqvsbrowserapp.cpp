@@ -17,6 +17,7 @@
 #include "app/res/stringtable.h"
 #include "common/qvs_common.h"
 #include "platform/files.h"
+#include "platform/hooks.h"
 #include "platform/qtstring.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 CQvsBrowserApp theApp;
 
@@ -79,6 +82,22 @@ CQvsBrowserApp* CQvsBrowserApp::GetApp()
     return &theApp;
 }
 
+bool CQvsBrowserApp::IsWrittenByTheProgram(std::string_view relative)
+{
+    if (relative.starts_with("config/") || relative.starts_with("export/") ||
+        relative == "books/style/bible.css")
+        return true;
+    static constexpr std::string_view kPageFolders[] = {"yln/",       "zem/",       "wxdb/",
+                                                        "yln/audio/", "zem/audio/", "wxdb/audio/"};
+    static constexpr std::string_view kThemeFiles[] = {"css.css", "index.htm", "Image1.jpg"};
+    for (std::string_view folder : kPageFolders)
+        for (std::string_view file : kThemeFiles)
+            if (relative.size() == folder.size() + file.size() && relative.starts_with(folder) &&
+                relative.ends_with(file))
+                return true;
+    return false;
+}
+
 void CQvsBrowserApp::ReadEarlySettings()
 {
     char16_t buffer[QV_SETTING_TEXT_SIZE] = {};
@@ -90,7 +109,18 @@ BOOL CQvsBrowserApp::InitInstance()
 {
     InitProgramResources();
     // The program folder, or the reader's own copy of its tree when the installed one is read-only.
-    const QString program = QString::fromStdString(platform::workingFolder());
+    std::string failure;
+    const QString program =
+        QString::fromStdString(platform::workingFolder(IsWrittenByTheProgram, &failure));
+    if (!failure.empty()) {
+        const QString text =
+            QStringLiteral("Versehall could not copy its files into your folder %1 (%2). It goes "
+                           "on with the installed files.")
+                .arg(QString::fromStdString(platform::userTreeFolder()),
+                     QString::fromStdString(failure));
+        platform::showMessage(platform::u16ptr(text), u"Versehall",
+                              platform::MB_OK | platform::MB_ICONWARNING);
+    }
     const QString config = program + QStringLiteral("config");
     QDir().mkpath(config);
     m_strProfileName = config + QStringLiteral("/dummy.ini");

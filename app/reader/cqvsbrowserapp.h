@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
 
 class QWidget;
 class CMainFrame;
@@ -53,6 +54,10 @@ public:
     // The start-up sequence: folders, fonts, the built-in tree, frame, document and view, menus.
     // FALSE when the frame cannot be made; the program then ends.
     BOOL InitInstance();
+    // True for a file of the runtime tree that the program writes itself (its path relative to
+    // the tree, such as "zem/css.css"): the settings and built-in files under "config", the
+    // exports, and what a colour theme copies. The per-user copy keeps such a file as it is.
+    static bool IsWrittenByTheProgram(std::string_view relative);
     // The record of a command line (the arguments after the program's name): flags start with
     // '/' or '-' and are compared without regard to case; unknown flags are ignored.
     static CCommandLineInfo ParseCommandLine(const QStringList& arguments);

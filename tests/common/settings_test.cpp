@@ -216,4 +216,35 @@ TEST_F(SettingsTest, LongestSavedTextIsReadBackWhole)
     EXPECT_EQ(buf[0], u'\0');
 }
 
+TEST_F(SettingsTest, SettingsSavedTogetherReachTheFileAtTheEndInOneWrite)
+{
+    ASSERT_EQ(qv_SetLanguage(u"yln"), 1);
+    const QString path = store().fileName();
+    auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+
+    qv_BeginSettings();
+    EXPECT_EQ(qv_SetLanguage(u"zem"), 1);
+    EXPECT_EQ(qv_SetFontSize(14), 1);
+    EXPECT_EQ(qv_SetCurrentURL(std::u16string(QV_SETTING_TEXT_SIZE, u'x').c_str()), 0);
+    // The batch reads its own values; the file holds none of them yet.
+    char16_t buf[QV_SETTING_TEXT_SIZE];
+    ASSERT_EQ(qv_GetLanguage(buf), 1);
+    EXPECT_EQ(std::u16string(buf), u"zem");
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(qv_EndSettings(), 1);
+
+    EXPECT_NE(bytes(), before);
+    ASSERT_EQ(qv_GetLanguage(buf), 1);
+    EXPECT_EQ(std::u16string(buf), u"zem");
+    int32_t size = 0;
+    ASSERT_EQ(qv_GetFontSize(&size), 1);
+    EXPECT_EQ(size, 14);
+    // Without a batch the end has nothing to write.
+    EXPECT_EQ(qv_EndSettings(), 1);
+}
+
 }  // namespace

@@ -320,4 +320,48 @@ TEST(Lifecycle, StartPageTimerShowsTheContentsThenTheSavedChapter)
     EXPECT_EQ(SavedPage(), QStringLiteral("B19C023.htm"));
 }
 
+// A start that showed none of the reader's pages keeps the saved page: a start without the Bible
+// database, closed once the start-page timer has had its turn, and a close before that timer.
+TEST(Lifecycle, AStartThatShowedNoPageKeepsTheSavedPage)
+{
+    const std::filesystem::path database = LongTree() / "Database" / "zem.db";
+    const std::filesystem::path away = LongTree() / "Database" / "zem.db.away";
+    struct Case {
+        const char* name;
+        bool databaseMissing;
+        bool waitForTheStartPage;  // close once the start-page timer has fired, else at once
+    };
+    const Case cases[] = {
+        {"the Bible database is missing", true, true},
+        {"closed before the start page came", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv_SetCurrentURL(u"B12C018.htm");
+        if (c.databaseMissing)
+            std::filesystem::rename(database, away);
+        bool timerFired = false;
+        const bool ended = RunProgram([&](CMainFrame* frame, CQuorvaneCtrl&) {
+            if (!c.waitForTheStartPage) {
+                frame->close();
+                return;
+            }
+            auto* watch = new QTimer(frame);
+            QObject::connect(watch, &QTimer::timeout, [&, frame, watch] {
+                if (!frame->IsStartPageTimerActive()) {
+                    watch->stop();
+                    timerFired = true;
+                    frame->close();
+                }
+            });
+            watch->start(10);
+        });
+        if (c.databaseMissing)
+            std::filesystem::rename(away, database);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(timerFired, c.waitForTheStartPage);
+        EXPECT_EQ(SavedPage(), QStringLiteral("B12C018.htm"));
+    }
+}
+
 }  // namespace

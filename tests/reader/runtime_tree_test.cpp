@@ -24,12 +24,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -186,7 +189,8 @@ TEST(UserTree, RefreshedWhereTheInstalledFileIsNewer)
     { std::ofstream(program / "zem" / "B01C001.htm") << "page v1"; }
     { std::ofstream(program / "Database" / "zem.db") << "db"; }
     { std::ofstream(program / "versehall") << "program"; }
-    ASSERT_TRUE(platform::refreshUserTree(program.string() + "/", copy.string() + "/"));
+    ASSERT_TRUE(platform::refreshUserTree(program.string() + "/", copy.string() + "/",
+                                          CQvsBrowserApp::IsWrittenByTheProgram));
     EXPECT_TRUE(fs::is_regular_file(copy / "zem" / "css.css"));
     EXPECT_FALSE(fs::exists(copy / "Database"));
     EXPECT_FALSE(fs::exists(copy / "versehall"));
@@ -197,12 +201,194 @@ TEST(UserTree, RefreshedWhereTheInstalledFileIsNewer)
     fs::last_write_time(copy / "zem" / "css.css", later);
     { std::ofstream(program / "zem" / "B01C001.htm") << "page v2"; }
     fs::last_write_time(program / "zem" / "B01C001.htm", later);
-    ASSERT_TRUE(platform::refreshUserTree(program.string() + "/", copy.string() + "/"));
+    ASSERT_TRUE(platform::refreshUserTree(program.string() + "/", copy.string() + "/",
+                                          CQvsBrowserApp::IsWrittenByTheProgram));
     std::string text;
     ASSERT_TRUE(platform::readFile((copy / "zem" / "css.css").string(), text));
     EXPECT_EQ(text, "the reader's theme");
     ASSERT_TRUE(platform::readFile((copy / "zem" / "B01C001.htm").string(), text));
     EXPECT_EQ(text, "page v2");
+}
+
+// An installed tree with one page longer than the room a full disk leaves (8,192 bytes).
+constexpr uintmax_t kRoomLeft = 8192;
+
+void MakeInstalledTree(const fs::path& program)
+{
+    fs::create_directories(program / "zem");
+    fs::create_directories(program / "config");
+    { std::ofstream(program / "zem" / "B12C017.htm") << "<p>17:1 In the third year</p>"; }
+    {
+        std::ofstream page(program / "zem" / "B12C018.htm");
+        for (int verse = 1; page.tellp() < 9961; ++verse)
+            page << "<p>18:" << verse << " Until I come and take you away to a land like your own "
+                 << "land</p>\n";
+    }
+    { std::ofstream(program / "zem" / "css.css") << "installed sheet"; }
+    { std::ofstream(program / "config" / "zem.vdf") << "installed tree"; }
+}
+
+// Files of a tree, relative, with their contents.
+std::map<std::string, std::string> Contents(const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::string bytes;
+        platform::readFile(entry.path().string(), bytes);
+        files[entry.path().lexically_relative(root).string()] = bytes;
+    }
+    return files;
+}
+
+TEST(UserTree, ACopyCutShortByAFullDiskLeavesNoCutFileAndIsCompletedLater)
+{
+    const fs::path program = testsupport::makeTempDir("installed");
+    const fs::path copy = testsupport::makeTempDir("copy");
+    MakeInstalledTree(program);
+    ASSERT_GT(fs::file_size(program / "zem" / "B12C018.htm"), kRoomLeft);
+
+    // The full disk: a file-size limit in a process of its own, which makes the write that
+    // passes it fail (EFBIG) as a full disk does (ENOSPC).
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = kRoomLeft;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const bool copied =
+            platform::refreshUserTree(program.string() + "/", copy.string() + "/",
+                                      CQvsBrowserApp::IsWrittenByTheProgram, &error);
+        ::_exit(copied ? 0 : error.find("B12C018.htm") != std::string::npos ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the copy did not fail, or not at the long page";
+
+    // Each file of the copy is whole; no temporary file is left.
+    const auto installed = Contents(program);
+    for (const auto& [name, bytes] : Contents(copy)) {
+        ASSERT_TRUE(installed.count(name)) << "left behind: " << name;
+        EXPECT_EQ(bytes.size(), installed.at(name).size()) << name << " was left cut";
+    }
+
+    // With room again the next start completes the copy.
+    ASSERT_TRUE(platform::refreshUserTree(program.string() + "/", copy.string() + "/",
+                                          CQvsBrowserApp::IsWrittenByTheProgram));
+    EXPECT_EQ(Contents(copy), installed);
+}
+
+TEST(UserTree, ACutFileIsRepairedAndTheProgramsOwnFilesAreKept)
+{
+    const fs::path program = testsupport::makeTempDir("installed");
+    const fs::path copy = testsupport::makeTempDir("copy");
+    MakeInstalledTree(program);
+    ASSERT_TRUE(platform::refreshUserTree(program.string() + "/", copy.string() + "/",
+                                          CQvsBrowserApp::IsWrittenByTheProgram));
+    std::string page;
+    ASSERT_TRUE(platform::readFile((program / "zem" / "B12C018.htm").string(), page));
+
+    // What an earlier copy or the program left in the copy, written after the install.
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string left;
+        bool repaired;  // the installed file comes back; else what was left stays
+    };
+    const Case cases[] = {
+        {"a page cut short by a full disk", "zem/B12C018.htm", page.substr(0, kRoomLeft), true},
+        {"an empty page of a crash", "zem/B12C017.htm", "", true},
+        {"the theme's style sheet", "zem/css.css", "the reader's green theme", false},
+        {"the built-in tree", "config/zem.vdf", "the tree this program wrote", false},
+    };
+    const auto later = fs::file_time_type::clock::now() + std::chrono::seconds(10);
+    for (const Case& c : cases) {
+        { std::ofstream(copy / c.file, std::ios::binary | std::ios::trunc) << c.left; }
+        fs::last_write_time(copy / c.file, later);
+    }
+    ASSERT_TRUE(platform::refreshUserTree(program.string() + "/", copy.string() + "/",
+                                          CQvsBrowserApp::IsWrittenByTheProgram));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string now, installed;
+        ASSERT_TRUE(platform::readFile((copy / c.file).string(), now));
+        ASSERT_TRUE(platform::readFile((program / c.file).string(), installed));
+        EXPECT_EQ(now, c.repaired ? installed : c.left);
+    }
+}
+
+// The second half of ReadOnlyTree.ACopyThatCannotBeMadeIsReportedOnce, run as a user who cannot
+// write the tree and whose data folder cannot be made. Skipped in a normal run.
+TEST(ReadOnlyTreeChild, ReportsTheFailedCopyOnceAndRunsFromTheInstall)
+{
+    if (!std::getenv("VERSEHALL_COPY_FAILS_CHILD"))
+        GTEST_SKIP() << "runs only inside ReadOnlyTree.ACopyThatCannotBeMadeIsReportedOnce";
+    const std::string installed = platform::programFolder();
+    ASSERT_FALSE(platform::folderAcceptsFiles(installed)) << "the tree must be read-only here";
+
+    g_caught.clear();
+    platform::setMessageHook(CatchMessage);
+    theApp.m_bCommandLineSet = true;
+    theApp.m_commandLine = {};
+    ASSERT_TRUE(theApp.InitInstance());
+    EXPECT_EQ(theApp.m_strProgramFolder.toStdString(), installed);
+    std::string shown;
+    for (const std::u16string& text : g_caught)
+        shown += platform::toUtf8(text) + "\n";
+    ASSERT_EQ(g_caught.size(), 1u) << shown;
+    EXPECT_NE(platform::toUtf8(g_caught[0]).find(platform::userTreeFolder()), std::string::npos)
+        << platform::toUtf8(g_caught[0]);
+    theApp.ExitInstance();
+    platform::setMessageHook(nullptr);
+}
+
+TEST(ReadOnlyTree, ACopyThatCannotBeMadeIsReportedOnce)
+{
+    const fs::path staged = testsupport::makeRuntimeTree();
+    const fs::path install = MakeSharedDir("versehall-install");
+    const fs::path home = MakeSharedDir("versehall-home");
+    ASSERT_FALSE(install.empty());
+    ASSERT_FALSE(home.empty());
+    fs::copy(staged, install / "tree", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const fs::path tree = install / "tree";
+    // The data folder's parent is a file, so the copy cannot be made, for root too.
+    { std::ofstream(home / "blocked") << "not a folder"; }
+
+    std::vector<std::string> command;
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody || ::access("/usr/sbin/runuser", X_OK) != 0)
+            SKIP_FOR_MISSING_PART("running as root without the user \"nobody\" or runuser");
+        ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
+        command = {"/usr/sbin/runuser", "-u", "nobody", "--"};
+        if (RunAndWait({"/usr/sbin/runuser", "-u", "nobody", "--", "test", "-x", self}) != 0)
+            SKIP_FOR_MISSING_PART("the user \"nobody\" cannot run " << self);
+    } else {
+        for (const auto& entry : fs::recursive_directory_iterator(tree))
+            if (entry.is_directory() && !entry.is_symlink())
+                fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::remove);
+        fs::permissions(tree, fs::perms::owner_write, fs::perm_options::remove);
+    }
+    command.insert(command.end(),
+                   {"env", "VERSEHALL_COPY_FAILS_CHILD=1", "VERSEHALL_HOME=" + tree.string(),
+                    "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "blocked" / "data").string(),
+                    "TMPDIR=" + home.string(), "VERSEHALL_TEST_SANDBOX=" + home.string(),
+                    "QT_QPA_PLATFORM=offscreen", "QTWEBENGINE_DISABLE_SANDBOX=1", self,
+                    "--gtest_filter=ReadOnlyTreeChild.ReportsTheFailedCopyOnceAndRunsFromTheInstall"});
+    EXPECT_EQ(RunAndWait(command), 0) << "the run as another user failed; its output is above";
+
+    if (::geteuid() != 0)
+        for (const auto& entry : fs::recursive_directory_iterator(tree))
+            if (entry.is_directory() && !entry.is_symlink())
+                fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(tree, fs::perms::owner_write, fs::perm_options::add);
+    fs::remove_all(install);
+    fs::remove_all(home);
 }
 
 // Message boxes shown while a trigger runs: their texts, each checked for its owner.

@@ -9,11 +9,17 @@
 #include "app/reader/cqvsbrowserapp.h"
 #include "app/reader/hitlistmodel.h"
 #include "platform/qtstring.h"
+#include "tests/platform/file_size_limit.h"
 #include "tests/reader/qstring_print.h"
 #include "tests/reader/search_fixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,6 +217,82 @@ TEST_F(SearchPaneTest, SettingsSavedAtCloseAreReadAtTheNextStart)
 
     theApp.m_bSmallFont = 1;
     theApp.m_bIndex2 = 0;
+}
+
+// The settings file as it lies on the disk.
+QString SettingsFile()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Versehall"),
+                     QStringLiteral("Settings"))
+        .fileName();
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(SearchPaneTest, ACloseThatCannotWriteTheSettingsLeavesTheOldFileWhole)
+{
+    SettingsKeeper keep;
+    ws->ShowChapterPage(QStringLiteral("B19C023.htm"), 2);
+    theApp.m_strColorName = QStringLiteral("QVS_IDM_COLOR_BLUE");
+    theApp.m_bIndex2 = 0;
+    theApp.m_bSmallFont = 1;
+    // The stored values: the first the close writes is shorter, the last ones longer, so the
+    // new file needs two bytes more than the old one, which is all the disk has room for.
+    qv_SetColorName(u"QVS_IDM_COLOR_GREEN");
+    qv_SetLanguage(u"zem");
+    qv_SetTreeViewPaneStatus(ctrl.IsTreePaneShown() ? u"on" : u"off");
+    qv_SetCurrentURL(u"B01C001.htm");
+    qv_SetAudioState(ctrl.IsReadAloud() ? u"on" : u"off");
+    qv_SetIndex2(u"on");
+    qv_SetBigFont(u"big");
+    const QByteArray before = FileBytes(SettingsFile());
+    ASSERT_FALSE(before.isEmpty());
+    {
+        FileSizeLimit full(rlim_t(before.size()));
+        pane->SaveSettings();
+    }
+    EXPECT_EQ(FileBytes(SettingsFile()), before) << "the close left a part of its settings";
+    const QStringList left = QFileInfo(SettingsFile()).dir().entryList(
+        {QFileInfo(SettingsFile()).fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+
+    // With room the same close writes them all.
+    pane->SaveSettings();
+    EXPECT_EQ(settingText(qv_GetColorName), QStringLiteral("QVS_IDM_COLOR_BLUE"));
+    EXPECT_EQ(settingText(qv_GetCurrentURL), QStringLiteral("B19C023.htm"));
+    EXPECT_EQ(settingText(qv_GetBigFont), QStringLiteral("small"));
+}
+
+TEST_F(SearchPaneTest, ACloseWritesEveryKeyAndTakesOverALockLeftByAKilledWriter)
+{
+    SettingsKeeper keep;
+    ws->ShowChapterPage(QStringLiteral("B19C023.htm"), 2);
+    QFile::remove(SettingsFile());
+    // A writer killed between making its lock file and filling it leaves it empty; the store
+    // would wait half a minute before it calls such a lock stale.
+    const QString lock = SettingsFile() + QStringLiteral(".lock");
+    QDir().mkpath(QFileInfo(lock).path());
+    {
+        QFile planted(lock);
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    }
+    QElapsedTimer close;
+    close.start();
+    ctrl.DestroyWindow();
+    EXPECT_LT(close.elapsed(), 15000) << "the close waited for the left lock";
+    EXPECT_FALSE(QFile::exists(lock));
+
+    QStringList keys;
+    for (const QByteArray& line : FileBytes(SettingsFile()).split('\n'))
+        if (line.contains('='))
+            keys << QString::fromUtf8(line.left(line.indexOf('=')));
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"BigFont", "Color%20Name", "Language", "TreeViewPaneStatus",
+                                 "index2", "szAudioState", "szURL"}));
 }
 
 }  // namespace
