@@ -81,8 +81,9 @@ public:
     void OnUpdateFrameTitle();
     // The start-page timer's work.
     void OnStartPageTimer();
-    // True while the start-page timer is still to fire (also between its two steps).
-    bool IsStartPageTimerActive() const { return m_startPageTimer.isActive(); }
+    // True while the start-page timer has yet to show the saved page (or, with the two-frame
+    // contents, the saved chapter after the contents): a page shown before then is replaced.
+    bool IsStartPagePending() const { return m_startPageTimer.isActive(); }
 
     BOOL m_bClosing = 0;
     CGUI_ToolBar* m_wndToolBar = nullptr;

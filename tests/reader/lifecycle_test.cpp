@@ -5,6 +5,7 @@
 #include "app/control/cbrowserworkspace.h"
 #include "app/control/cquorvanectrl.h"
 #include "app/control/progressdialogs.h"
+#include "app/panes/chtmlpane.h"
 #include "app/reader/cbiblesearchdialog.h"
 #include "app/reader/cmainframe.h"
 #include "app/reader/cqvsbrowserapp.h"
@@ -17,12 +18,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWebEngineView>
 #include <QWindow>
 
 #include <functional>
@@ -155,14 +158,62 @@ private:
     QTimer m_timer;
 };
 
-// Opens the search pane with "the" in the query box and page shown in the HTML pane.
+// Runs the event loop until done() holds; FALSE when it still does not after a minute (the
+// program hangs).
+bool WaitUntil(const std::function<bool()>& done)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            loop.exit(0);
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] { loop.exit(1); });
+    poll.start(10);
+    guard.start(60000);
+    return loop.exec() == 0;
+}
+
+// Shows page in the HTML pane and returns once it has loaded. The program's start page comes
+// first: shown later, it would replace the page, and a navigation still on its way would record
+// its own page as the one shown.
+bool ShowPageAndWait(CQuorvaneCtrl& ctrl, const QString& page)
+{
+    if (!WaitUntil([] { return theApp.MainFrame() && !theApp.MainFrame()->IsStartPagePending(); })) {
+        ADD_FAILURE() << "the start page was never shown";
+        return false;
+    }
+    CHtmlPane* html = ctrl.Workspace()->HtmlView();
+    QWebEngineView* view = html ? html->Host().View() : nullptr;
+    if (!view) {
+        ADD_FAILURE() << "no HTML pane";
+        return false;
+    }
+    bool loaded = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(view, &QWebEngineView::loadFinished, [&, view](bool ok) {
+            loaded = loaded || (ok && view->url().fileName() == page);
+        });
+    ctrl.Workspace()->ShowChapterPage(page, 2);
+    const bool shown = WaitUntil([&] { return loaded; });
+    QObject::disconnect(watch);
+    if (!shown)
+        ADD_FAILURE() << page.toStdString() << " never finished loading";
+    return shown;
+}
+
+// Opens the search pane with "the" in the query box and page loaded in the HTML pane; NULL when
+// either fails.
 CBibleSearchDialog* OpenSearchPane(CQuorvaneCtrl& ctrl, const QString& page)
 {
     ctrl.ExecuteCommand(ID_VIEW_SEARCH_BIBLE);
     CBibleSearchDialog* pane = ctrl.SearchDialog();
-    if (!pane)
+    if (!pane || !ShowPageAndWait(ctrl, page))
         return nullptr;
-    ctrl.Workspace()->ShowChapterPage(page, 2);
     pane->QueryEdit()->setText(QStringLiteral("the"));
     return pane;
 }
@@ -348,7 +399,7 @@ TEST(Lifecycle, AStartThatShowedNoPageKeepsTheSavedPage)
             }
             auto* watch = new QTimer(frame);
             QObject::connect(watch, &QTimer::timeout, [&, frame, watch] {
-                if (!frame->IsStartPageTimerActive()) {
+                if (!frame->IsStartPagePending()) {
                     watch->stop();
                     timerFired = true;
                     frame->close();
