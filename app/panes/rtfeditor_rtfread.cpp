@@ -64,7 +64,7 @@ struct Group {
     // Where the group's text starts after its "{"; a picture or object group that showed text
     // before its word is kept from that word on.
     qsizetype start = 0;
-    bool owner = false;   // the group opened the picture or object it holds
+    bool owner = false;  // the group opened the picture or object it holds
     qsizetype shownBefore = 0;  // Reader::m_shown when the group opened
 };
 
