@@ -61,8 +61,11 @@ struct Group {
     ParaState p;
     Dest dest = Dest::Text;
     int uc = 1;  // characters that stand in for each \uN
-    qsizetype start = 0;  // where the group's "{" stands
-    bool owner = false;   // the group opened the picture or object it holds
+    // Where the group's text starts after its "{"; a picture or object group that showed text
+    // before its word is kept from that word on.
+    qsizetype start = 0;
+    bool owner = false;  // the group opened the picture or object it holds
+    qsizetype shownBefore = 0;  // Reader::m_shown when the group opened
 };
 
 // The picture being read.
@@ -277,6 +280,8 @@ private:
     int m_defaultFont = 0;
     int m_toSkip = 0;       // characters still to skip after a \uN
     bool m_star = false;    // a \* announced an optional destination
+    qsizetype m_wordStart = 0;  // where the control word being read stands
+    qsizetype m_shown = 0;  // counts what was shown: text, items, list text, paragraph marks
     std::vector<Font> m_fonts;
     std::unordered_map<int, int> m_fontIndex;  // font number -> index into m_fonts
     int m_fontNumber = -1;  // font table entry being read
@@ -386,6 +391,7 @@ void Reader::addText(const QString& s)
                 m_para.runs.push_back({QString(QChar(QChar::ObjectReplacementCharacter)), rec, item});
             }
             m_paragraphStarted = true;
+            ++m_shown;
             break;
         }
         if (m_para.runs.empty() || m_para.runs.back().item ||
@@ -393,6 +399,7 @@ void Reader::addText(const QString& s)
             m_para.runs.push_back({QString(), rec, nullptr});
         m_para.runs.back().text.append(clean);
         m_paragraphStarted = true;
+        ++m_shown;
         break;
     }
     case Dest::FontTable:
@@ -413,6 +420,7 @@ void Reader::addText(const QString& s)
         if (m_listText.isEmpty())
             m_listTextFormat = g.c;
         m_listText.append(s);
+        ++m_shown;
         break;
     case Dest::Skip: case Dest::Numbering: case Dest::Picture: case Dest::Object:
     case Dest::ObjClass: case Dest::ObjData:
@@ -428,6 +436,7 @@ void Reader::addItem(RtfItem item)
     m_para.runs.push_back({QString(QChar(QChar::ObjectReplacementCharacter)), charRecord(top().c),
                            std::make_shared<RtfItem>(std::move(item))});
     m_paragraphStarted = true;
+    ++m_shown;
 }
 
 void Reader::closeItemGroup(Dest dest, qsizetype start, qsizetype end)
@@ -462,7 +471,7 @@ void Reader::closeItemGroup(Dest dest, qsizetype start, qsizetype end)
         }
     }
     if (item.kind == RtfItem::Group)
-        item.data = m_in.mid(start, end - start);
+        item.data = "{" + m_in.mid(start, end - start);
     m_picture = Picture();
     m_objectClass.clear();
     m_objectHex.clear();
@@ -559,6 +568,7 @@ void Reader::endParagraph()
     m_para = RtfParagraph();
     m_listText.clear();
     m_paragraphStarted = false;
+    ++m_shown;
 }
 
 void Reader::controlSymbol(char c)
@@ -775,6 +785,10 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
         if (g.dest == Dest::Text && m_stack.size() > 1) {
             g.dest = kw == Kw::Pict ? Dest::Picture : Dest::Object;
             g.owner = true;
+            // What the group showed before is the document's text and is written as such: kept
+            // with the group too, it would come back twice.
+            if (m_shown != g.shownBefore)
+                g.start = m_wordStart;
             m_picture = Picture();
             m_objectClass.clear();
             m_objectHex.clear();
@@ -821,8 +835,9 @@ bool Reader::run(QString* error)
                 return false;
             }
             m_stack.push_back(m_stack.empty() ? Group() : m_stack.back());
-            m_stack.back().start = m_pos - 1;
+            m_stack.back().start = m_pos;
             m_stack.back().owner = false;
+            m_stack.back().shownBefore = m_shown;
             m_star = false;
         } else if (ch == '}') {
             ++m_pos;
@@ -894,6 +909,7 @@ bool Reader::run(QString* error)
                     m_pos += skip;
                     continue;
                 }
+                m_wordStart = wordStart - 1;
                 controlWord(word, hasParam, int(value));
             } else if (c == '\'') {
                 ++m_pos;

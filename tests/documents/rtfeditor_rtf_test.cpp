@@ -508,6 +508,8 @@ TEST(RichTextReading, GroupsTheEditorCannotShowAreKeptWhole)
     struct Case {
         const char* name;
         const char* group;
+        const char* kept = nullptr;  // what is written back when not the whole group
+        const char16_t* shown = u"before \ufffc after";
     };
     const Case cases[] = {
         {"object of another program",
@@ -517,6 +519,19 @@ TEST(RichTextReading, GroupsTheEditorCannotShowAreKeptWhole)
         {"picture of another kind", "{\\pict\\emfblip 01000000}"},
         {"picture that does not decode", "{\\pict\\pngblip 89504e47}"},
         {"package that does not parse", "{\\object{\\*\\objclass Package}{\\*\\objdata 01}}"},
+        {"formats before the picture", "{\\plain\\b\\pict\\wmetafile8 0100}"},
+        // What the group shows before its picture or object is the document's text, written as
+        // such; kept with the group too, it would come back twice.
+        {"text before the picture", "{t\\pict\\jpegblip 00}", "{\\pict\\jpegblip 00}",
+         u"before t\ufffc after"},
+        {"paragraph before the picture", "{t\\par\\pict\\wmetafile8 0100}",
+         "{\\pict\\wmetafile8 0100}", u"before t\n\ufffc after"},
+        {"list text before the picture", "{{\\pntext 1.\\tab}\\pict\\wmetafile8 0100}",
+         "{\\pict\\wmetafile8 0100}", u"1.\tbefore \ufffc after"},
+        {"text before the object", "{\\b t\\object{\\*\\objclass Excel.Sheet.8}{\\*\\objdata 01}}",
+         "{\\object{\\*\\objclass Excel.Sheet.8}{\\*\\objdata 01}}", u"before t\ufffc after"},
+        {"kept group before the picture", "{{\\pict\\emfblip 01}\\pict\\emfblip 02}",
+         "{\\pict\\emfblip 02}", u"before \ufffc\ufffc after"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -525,11 +540,13 @@ TEST(RichTextReading, GroupsTheEditorCannotShowAreKeptWhole)
         QTextEdit edit;
         QString error;
         ASSERT_TRUE(RtfStreamIn(&edit, rtf, SF_RTF, &error)) << error.toStdString();
-        EXPECT_EQ(edit.toPlainText(), QStringLiteral("before \ufffc after"));
+        const QString text = edit.toPlainText();
+        EXPECT_EQ(text, QString::fromUtf16(c.shown));
         const QByteArray saved = RtfGenerate(edit.document());
-        EXPECT_TRUE(saved.contains(group)) << saved.toStdString();
+        EXPECT_TRUE(saved.contains(c.kept ? QByteArray(c.kept) : group)) << saved.toStdString();
         QTextEdit again;
         ASSERT_TRUE(RtfStreamIn(&again, saved, SF_RTF, &error));
+        EXPECT_EQ(again.toPlainText(), text);
         EXPECT_EQ(RtfGenerate(again.document()), saved);
     }
 }

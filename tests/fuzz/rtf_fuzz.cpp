@@ -1,6 +1,6 @@
 // Fuzz target of the editor's rich text reader: any bytes either read, or are refused with a reason
 // and no content. What reads is built into a document, and that document written as rich text
-// must read again.
+// must read again as the same text.
 #include "app/panes/rtfeditor.h"
 #include "app/panes/rtfeditor_rtf.h"
 #include "tests/fuzz/driver/fuzz_seeds.h"
@@ -75,5 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(richedit::readRtf(RtfGenerate(&doc), again, &error));
     QTextDocument copy;
     richedit::buildDocument(again, &copy);
+    check(copy.toRawText() == doc.toRawText());
     return 0;
 }
