@@ -40,6 +40,8 @@ class SearchPaneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Another suite may have pointed the program at a tree of its own since the tree was made.
+        setenv("VERSEHALL_HOME", searchtest::RuntimeTree().c_str(), 1);
         const QString program = QString::fromStdString(searchtest::RuntimeTree().string()) + "/";
         theApp.m_strProgramFolder = program;
         theApp.m_strZemFolder = program + QStringLiteral("zem/");
