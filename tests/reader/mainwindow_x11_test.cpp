@@ -100,12 +100,13 @@ protected:
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
-    // Polls until done() holds, for at most 40 seconds; false when it never did.
+    // Polls until done() holds, for at most two minutes (a sanitizer build starting the web engine
+    // on a busy machine); false when it never did.
     static bool WaitFor(const std::function<bool()>& done)
     {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 40000) {
+        while (timer.elapsed() < 120000) {
             if (done())
                 return true;
             QThread::msleep(100);
