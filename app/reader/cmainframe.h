@@ -81,8 +81,6 @@ public:
     void OnUpdateFrameTitle();
     // The start-page timer's work.
     void OnStartPageTimer();
-    // True while the start-page timer is still to fire (also between its two steps).
-    bool IsStartPageTimerActive() const { return m_startPageTimer.isActive(); }
 
     BOOL m_bClosing = 0;
     CGUI_ToolBar* m_wndToolBar = nullptr;
@@ -100,7 +98,7 @@ private:
     QAction* MakeAction(UINT id, const QString& text, QObject* parent);
 
     CQvsBrowserCView* m_pView = nullptr;
-    QTimer m_startPageTimer;
+    QTimer m_startPageTimer;  // a child named "startPageTimer"
     QTimer m_idleTimer;
     BOOL m_bFullScreen = 0;
     BOOL m_bMaximizedBefore = 0;
