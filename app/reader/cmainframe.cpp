@@ -62,6 +62,8 @@ StartPageStep DecideStartPage(const QString& savedPage, bool index2, const QStri
 CMainFrame::CMainFrame()
 {
     setObjectName(QStringLiteral("QvsBrowserFrame"));
+    m_startPageTimer.setParent(this);
+    m_startPageTimer.setObjectName(QStringLiteral("startPageTimer"));
     m_startPageTimer.setSingleShot(true);
     connect(&m_startPageTimer, &QTimer::timeout, this, &CMainFrame::OnStartPageTimer);
     connect(&m_idleTimer, &QTimer::timeout, this, [] { theApp.OnIdle(0); });
@@ -363,6 +365,12 @@ void CMainFrame::OnStartPageTimer()
     m_startPageTimer.stop();
     if (!m_pView)
         return;
+    // A message box of the start (a missing database) runs the timer inside the start, whose
+    // theme step would then replace the saved page by the contents: it comes after the start.
+    if (!theApp.m_bStartDone) {
+        m_startPageTimer.start(kChapterDelayMs);
+        return;
+    }
     CQuorvaneCtrl& ctrl = m_pView->Control();
     ctrl.NoteReaderPageShown();
     const QString saved = ctrl.m_strStartPage;

@@ -101,7 +101,7 @@ private:
     QAction* MakeAction(UINT id, const QString& text, QObject* parent);
 
     CQvsBrowserCView* m_pView = nullptr;
-    QTimer m_startPageTimer;
+    QTimer m_startPageTimer;  // a child named "startPageTimer"
     QTimer m_idleTimer;
     BOOL m_bFullScreen = 0;
     BOOL m_bMaximizedBefore = 0;

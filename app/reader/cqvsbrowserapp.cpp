@@ -155,6 +155,7 @@ BOOL CQvsBrowserApp::InitInstance()
     m_pMainWnd->show();
     m_pMainWnd->raise();
     MuteNavigationSounds();
+    m_bStartDone = 1;
     return TRUE;
 }
 
@@ -267,6 +268,7 @@ void CQvsBrowserApp::EndMainLoop()
 
 int CQvsBrowserApp::ExitInstance()
 {
+    m_bStartDone = 0;
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
     delete m_pDocument;

@@ -165,6 +165,7 @@ public:
     CMainFrame* m_pMainWnd = nullptr;
     CQvsBrowserDoc* m_pDocument = nullptr;
     BOOL m_bInMainLoop = 0;  // set by Run while the event loop runs
+    BOOL m_bStartDone = 0;   // set when InitInstance has made the window, cleared by ExitInstance
 };
 
 extern CQvsBrowserApp theApp;

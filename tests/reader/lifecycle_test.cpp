@@ -12,6 +12,7 @@
 #include "app/reader/cqvsbrowsercview.h"
 #include "app/res/commandids.h"
 #include "db/qvs_db.h"
+#include "platform/hooks.h"
 #include "tests/reader/qstring_print.h"
 #include "tests/reader/search_fixture.h"
 
@@ -371,8 +372,30 @@ TEST(Lifecycle, StartPageTimerShowsTheContentsThenTheSavedChapter)
     EXPECT_EQ(SavedPage(), QStringLiteral("B19C023.htm"));
 }
 
+QTimer* StartPageTimer(CMainFrame* frame)
+{
+    return frame ? frame->findChild<QTimer*>(QStringLiteral("startPageTimer")) : nullptr;
+}
+
+// The reader reading a message box of the start: its own event loop runs until the start-page
+// timer, if it was started, has fired.
+int ReadTheMessageSlowly(const char16_t*, const char16_t*, unsigned)
+{
+    QTimer* timer = StartPageTimer(theApp.MainFrame());
+    if (!timer || !timer->isActive())
+        return platform::IDOK;
+    bool fired = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(timer, &QTimer::timeout, [&fired] { fired = true; });
+    while (!fired)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    QObject::disconnect(watch);
+    return platform::IDOK;
+}
+
 // A start that showed none of the reader's pages keeps the saved page: a start without the Bible
-// database, closed once the start-page timer has had its turn, and a close before that timer.
+// database, whose message boxes the reader reads while the start-page timer runs, closed once that
+// timer has had its turn, and a close before that timer.
 TEST(Lifecycle, AStartThatShowedNoPageKeepsTheSavedPage)
 {
     const std::filesystem::path database = LongTree() / "Database" / "zem.db";
@@ -391,6 +414,8 @@ TEST(Lifecycle, AStartThatShowedNoPageKeepsTheSavedPage)
         qv_SetCurrentURL(u"B12C018.htm");
         if (c.databaseMissing)
             std::filesystem::rename(database, away);
+        const platform::MessageHook previous =
+            platform::setMessageHook(c.databaseMissing ? ReadTheMessageSlowly : nullptr);
         bool timerFired = false;
         const bool ended = RunProgram([&](CMainFrame* frame, CQuorvaneCtrl&) {
             if (!c.waitForTheStartPage) {
@@ -399,7 +424,7 @@ TEST(Lifecycle, AStartThatShowedNoPageKeepsTheSavedPage)
             }
             auto* watch = new QTimer(frame);
             QObject::connect(watch, &QTimer::timeout, [&, frame, watch] {
-                if (!frame->IsStartPagePending()) {
+                if (StartPageTimer(frame) && !StartPageTimer(frame)->isActive()) {
                     watch->stop();
                     timerFired = true;
                     frame->close();
@@ -407,6 +432,7 @@ TEST(Lifecycle, AStartThatShowedNoPageKeepsTheSavedPage)
             });
             watch->start(10);
         });
+        platform::setMessageHook(previous);
         if (c.databaseMissing)
             std::filesystem::rename(away, database);
         EXPECT_TRUE(ended);
