@@ -184,7 +184,8 @@ bool WaitUntil(const std::function<bool()>& done)
 // its own page as the one shown.
 bool ShowPageAndWait(CQuorvaneCtrl& ctrl, const QString& page)
 {
-    if (!WaitUntil([] { return theApp.MainFrame() && !theApp.MainFrame()->IsStartPagePending(); })) {
+    const auto started = [] { return theApp.MainFrame() && !theApp.MainFrame()->IsStartPagePending(); };
+    if (!WaitUntil(started)) {
         ADD_FAILURE() << "the start page was never shown";
         return false;
     }

@@ -124,28 +124,61 @@ TEST(ReadOnlyTreeChild, StartsWritesAndChangesThemesWithoutAFailure)
     platform::setMessageHook(nullptr);
 }
 
+// Gives the owner back the right to write every folder of root and removes it.
+void RemoveTree(const fs::path& root)
+{
+    std::error_code error;
+    if (root.empty() || !fs::exists(root, error))
+        return;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
+    for (auto entry = fs::recursive_directory_iterator(root, error);
+         entry != fs::recursive_directory_iterator(); entry.increment(error))
+        if (entry->is_directory(error) && !entry->is_symlink(error))
+            fs::permissions(entry->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(root, error);
+}
+
 TEST(ReadOnlyTree, RunsFromTheUsersCopy)
 {
+    std::vector<std::string> command;
+    const passwd* nobody = nullptr;
+    if (::geteuid() == 0) {
+        // Root ignores the mode bits: the program runs as a user who does not own the tree.
+        nobody = ::getpwnam("nobody");
+        if (!nobody || ::access("/usr/sbin/runuser", X_OK) != 0)
+            SKIP_FOR_MISSING_PART("running as root without the user \"nobody\" or runuser");
+        command = {"/usr/sbin/runuser", "-u", "nobody", "--"};
+    }
+
+    // The checkout may lie in a folder closed to other users (root's home): the installed tree
+    // (its chapter pages copied, not linked back into the checkout), this binary and its
+    // libraries go to a shared folder, laid out as the build lays them out.
     const fs::path staged = testsupport::makeRuntimeTree();
     const fs::path install = MakeSharedDir("versehall-install");
     const fs::path home = MakeSharedDir("versehall-home");
+    struct Cleanup {
+        fs::path install, home;
+        ~Cleanup()
+        {
+            RemoveTree(install);
+            RemoveTree(home);
+        }
+    } cleanup{install, home};
     ASSERT_FALSE(install.empty());
     ASSERT_FALSE(home.empty());
-    fs::copy(staged, install / "tree", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     const fs::path tree = install / "tree";
+    fs::copy(staged, tree, fs::copy_options::recursive);
+    const fs::path binary = QCoreApplication::applicationFilePath().toStdString();
+    const fs::path self = install / "bin" / binary.filename();
+    fs::create_directories(self.parent_path());
+    fs::copy_file(binary, self);
+    fs::permissions(install / "bin", fs::perms(0755));
 
-    std::vector<std::string> command;
-    if (::geteuid() == 0) {
-        // Root ignores the mode bits: the program runs as a user who does not own the tree.
-        const passwd* nobody = ::getpwnam("nobody");
-        if (!nobody || ::access("/usr/sbin/runuser", X_OK) != 0)
-            GTEST_SKIP() << "running as root without the user \"nobody\" or runuser";
+    if (nobody) {
         ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
-        command = {"/usr/sbin/runuser", "-u", "nobody", "--"};
-        // A checkout inside a folder closed to other users (root's home) cannot be run from.
-        const std::string binary = QCoreApplication::applicationFilePath().toStdString();
-        if (RunAndWait({"/usr/sbin/runuser", "-u", "nobody", "--", "test", "-x", binary}) != 0)
-            GTEST_SKIP() << "the user \"nobody\" cannot run " << binary;
+        ASSERT_EQ(RunAndWait({command[0], "-u", "nobody", "--", "test", "-x", self.string()}), 0)
+            << "the user \"nobody\" cannot run " << self
+            << ": the temporary folder must be open to other users";
     } else {
         for (const auto& entry : fs::recursive_directory_iterator(tree))
             if (entry.is_directory() && !entry.is_symlink())
@@ -156,27 +189,19 @@ TEST(ReadOnlyTree, RunsFromTheUsersCopy)
     }
     const auto before = Listing(tree);
 
-    const std::string self = QCoreApplication::applicationFilePath().toStdString();
     command.insert(command.end(),
                    {"env", "VERSEHALL_READONLY_CHILD=1", "VERSEHALL_HOME=" + tree.string(),
+                    "LD_LIBRARY_PATH=" + tree.string(),
                     "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
                     "TMPDIR=" + home.string(), "VERSEHALL_TEST_SANDBOX=" + home.string(),
                     "QT_QPA_PLATFORM=offscreen",
-                    "QTWEBENGINE_DISABLE_SANDBOX=1", self,
+                    "QTWEBENGINE_DISABLE_SANDBOX=1", self.string(),
                     "--gtest_filter=ReadOnlyTreeChild.*"});
     EXPECT_EQ(RunAndWait(command), 0) << "the run as another user failed; its output is above";
 
     // The installed tree is as it was; the user's copy holds what the program wrote.
     EXPECT_EQ(Listing(tree), before);
     EXPECT_TRUE(fs::is_regular_file(home / "data" / "Versehall" / "config" / "zem.vdf"));
-
-    if (::geteuid() != 0)
-        for (const auto& entry : fs::recursive_directory_iterator(tree))
-            if (entry.is_directory() && !entry.is_symlink())
-                fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-    fs::permissions(tree, fs::perms::owner_write, fs::perm_options::add);
-    fs::remove_all(install);
-    fs::remove_all(home);
 }
 
 TEST(UserTree, RefreshedWhereTheInstalledFileIsNewer)
