@@ -197,8 +197,6 @@ BOOL CBrowserWorkspace::OnNodeSelected(HTREEITEM item)
         }
         if (!url.isEmpty()) {
             m_strCurrentPage = url;
-            if (m_pCtrl)
-                m_pCtrl->NoteReaderPageShown();
             ShowCurrentPage(FALSE);
         }
     } else if (pane && !pane->m_bHtmlViewShown) {
@@ -226,8 +224,6 @@ BOOL CBrowserWorkspace::OpenNode(HTREEITEM item, int tab)
     if (pageTab && tab == 0) {
         pane->ShowSubPane(CTablePane::SubHtmlView);
         m_strCurrentPage = url;
-        if (m_pCtrl)
-            m_pCtrl->NoteReaderPageShown();
         ShowCurrentPage(FALSE);
         return TRUE;
     }

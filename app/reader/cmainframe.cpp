@@ -372,6 +372,10 @@ void CMainFrame::OnStartPageTimer()
         return;
     }
     CQuorvaneCtrl& ctrl = m_pView->Control();
+    // A page the reader went to before the timer came stays.
+    if (!m_bStartPageBegun && ctrl.HasShownReaderPage())
+        return;
+    m_bStartPageBegun = true;
     ctrl.NoteReaderPageShown();
     const QString saved = ctrl.m_strStartPage;
     if (saved.isEmpty())

@@ -102,6 +102,7 @@ private:
 
     CQvsBrowserCView* m_pView = nullptr;
     QTimer m_startPageTimer;  // a child named "startPageTimer"
+    bool m_bStartPageBegun = false;  // the timer has taken its first step
     QTimer m_idleTimer;
     BOOL m_bFullScreen = 0;
     BOOL m_bMaximizedBefore = 0;
