@@ -332,10 +332,12 @@ int32_t qv_SQLExecWithParam(int32_t connection, int32_t sqlType, const void* dat
             return -1;
         }
         // Data at execution with its length announced: the SQLite driver needs the length to
-        // take the pieces, and every driver accepts this form.
+        // take the pieces, and every driver accepts this form. The value only goes in: bound
+        // as input and output (what SQLSetParam asks for), the PostgreSQL driver now and then
+        // refuses a binary value.
         record->indicator = data ? SQL_LEN_DATA_AT_EXEC(SQLLEN(length)) : SQL_NULL_DATA;
-        SQLSetParam(statement, 1, SQL_C_DEFAULT, SQLSMALLINT(sqlType), 0, 0, nullptr,
-                    &record->indicator);
+        SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQLSMALLINT(sqlType), 0,
+                         0, nullptr, 0, &record->indicator);
     } else if (state != PENDING_EXECUTE && state != PENDING_COLUMNS) {
         return -4;
     }
