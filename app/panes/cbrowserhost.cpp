@@ -153,8 +153,10 @@ void CBrowserHost::Navigate(const QString& url, UINT, const QString& targetFrame
         "for(var i=0;i<w.frames.length;i++){if(f(w.frames[i]))return true;}return false;}"
         "return f(window);})(%1)").arg(args);
     QPointer<QWebEngineView> view = m_view;
+    // A page that goes away first answers with no result, from inside its destructor, while
+    // the view is half destroyed: nothing is loaded then.
     m_page->runJavaScript(script, [view, target](const QVariant& found) {
-        if (view && !found.toBool())
+        if (found.isValid() && !found.toBool() && view)
             view->load(target);
     });
 }

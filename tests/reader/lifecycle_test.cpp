@@ -385,12 +385,10 @@ int ReadTheMessageSlowly(const char16_t*, const char16_t*, unsigned)
     QTimer* timer = StartPageTimer(theApp.MainFrame());
     if (!timer || !timer->isActive())
         return platform::IDOK;
-    bool fired = false;
-    const QMetaObject::Connection watch =
-        QObject::connect(timer, &QTimer::timeout, [&fired] { fired = true; });
-    while (!fired)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    QObject::disconnect(watch);
+    // A modal box runs an event loop of its own, as this one does.
+    QEventLoop reading;
+    QObject::connect(timer, &QTimer::timeout, &reading, &QEventLoop::quit);
+    reading.exec();
     return platform::IDOK;
 }
 
@@ -410,6 +408,9 @@ TEST(Lifecycle, AStartThatShowedNoPageKeepsTheSavedPage)
         {"the Bible database is missing", true, true},
         {"closed before the start page came", false, false},
     };
+    char16_t index2[QV_SETTING_TEXT_SIZE] = {};
+    qv_GetIndex2(index2);
+    qv_SetIndex2(u"off");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         qv_SetCurrentURL(u"B12C018.htm");
@@ -440,6 +441,7 @@ TEST(Lifecycle, AStartThatShowedNoPageKeepsTheSavedPage)
         EXPECT_EQ(timerFired, c.waitForTheStartPage);
         EXPECT_EQ(SavedPage(), QStringLiteral("B12C018.htm"));
     }
+    qv_SetIndex2(index2);
 }
 
 }  // namespace
