@@ -152,7 +152,9 @@ void CBrowserHost::Navigate(const QString& url, UINT, const QString& targetFrame
         "return f(window);})(%1)").arg(args);
     QPointer<QWebEngineView> view = m_view;
     m_page->runJavaScript(script, [view, target](const QVariant& found) {
-        if (view && !found.toBool())
+        // The engine also answers, with no value, while it destroys the page: the view is then
+        // half gone, its pointer not yet cleared, and must not even be looked at.
+        if (found.isValid() && !found.toBool() && view)
             view->load(target);
     });
 }
