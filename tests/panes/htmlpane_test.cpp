@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -324,6 +325,24 @@ TEST_F(HtmlPaneInEngine, PrintPreviewRendersThePage)
     CBrowserHost::SetPreviewRunner(old);
     EXPECT_TRUE(previewed);
     EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
+
+// A navigation into a named frame waits for the page's answer; a pane closed before it comes
+// takes the navigation with it instead of loading into its half-destroyed view.
+TEST_F(HtmlPaneInEngine, PaneClosedWhileANavigationLooksForItsFrame)
+{
+    auto closing = std::make_unique<CHtmlPane>();
+    closing->resize(400, 300);
+    closing->show();
+    ASSERT_TRUE(closing->CreateBrowserControl(33));
+    bool loaded = false;
+    QObject::connect(closing->Host().View(), &QWebEngineView::loadFinished,
+                     [&](bool) { loaded = true; });
+    ASSERT_EQ(closing->Navigate(dir.filePath(QStringLiteral("B19C024.htm")), 0), 1);
+    ASSERT_TRUE(WaitFor([&] { return loaded; }));
+    closing->Host().Navigate(dir.filePath(QStringLiteral("B19C023.htm")), 0,
+                             QStringLiteral("bible"));
+    closing.reset();
 }
 
 TEST(HtmlPaneWithoutBrowser, NavigationReturnsMinusOne)

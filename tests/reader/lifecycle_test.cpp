@@ -169,19 +169,22 @@ bool WaitUntil(const std::function<bool()>& done)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (done())
-            loop.exit(0);
+            loop.quit();
     });
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] { loop.exit(1); });
+    QObject::connect(&guard, &QTimer::timeout, [&] { loop.quit(); });
     poll.start(10);
     guard.start(60000);
-    return loop.exec() == 0;
+    // The program's own watchdog ends every running loop with the main one.
+    loop.exec();
+    return done();
 }
 
-// Shows page in the HTML pane and returns once it has loaded. The program's start page comes
-// first: shown later, it would replace the page, and a navigation still on its way would record
-// its own page as the one shown.
+// Shows page in the HTML pane and returns once the view has taken it up: its navigation has then
+// passed the page capture, and no navigation started before it can record another page. The
+// program's start page comes first, since shown later it would replace the page. (The load
+// itself may go on: a read-aloud page holds its load event for its recording.)
 bool ShowPageAndWait(CQuorvaneCtrl& ctrl, const QString& page)
 {
     const auto started = [] { return theApp.MainFrame() && !theApp.MainFrame()->IsStartPagePending(); };
@@ -195,20 +198,15 @@ bool ShowPageAndWait(CQuorvaneCtrl& ctrl, const QString& page)
         ADD_FAILURE() << "no HTML pane";
         return false;
     }
-    bool loaded = false;
-    const QMetaObject::Connection watch =
-        QObject::connect(view, &QWebEngineView::loadFinished, [&, view](bool ok) {
-            loaded = loaded || (ok && view->url().fileName() == page);
-        });
     ctrl.Workspace()->ShowChapterPage(page, 2);
-    const bool shown = WaitUntil([&] { return loaded; });
-    QObject::disconnect(watch);
-    if (!shown)
-        ADD_FAILURE() << page.toStdString() << " never finished loading";
-    return shown;
+    if (!WaitUntil([&] { return view->url().fileName() == page; })) {
+        ADD_FAILURE() << "the HTML pane never took up " << page.toStdString();
+        return false;
+    }
+    return true;
 }
 
-// Opens the search pane with "the" in the query box and page loaded in the HTML pane; NULL when
+// Opens the search pane with "the" in the query box and page shown in the HTML pane; NULL when
 // either fails.
 CBibleSearchDialog* OpenSearchPane(CQuorvaneCtrl& ctrl, const QString& page)
 {
