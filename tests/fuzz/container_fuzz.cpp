@@ -31,12 +31,6 @@ namespace {
 std::string g_dir;
 FuzzSeedList g_seeds;
 
-void removeDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
-}
-
 size_t filesInDir()
 {
     std::error_code ec;
@@ -98,18 +92,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // system each time would cost more than the runs themselves.
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    // Every run writes and reads several files: a memory file system keeps the runs quick.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (tmp && *tmp ? tmp : "/tmp");
-    std::string pattern = base + "/container_fuzz.XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    if (!mkdtemp(buffer.data()))
-        std::abort();
-    g_dir = buffer.data();
+    // Every run writes and reads several files.
+    g_dir = fuzzScratchDir("container_fuzz");
     // Unpacked files go to the temporary folder: keep them where the target can count them.
     setenv("TMPDIR", g_dir.c_str(), 1);
-    std::atexit(removeDir);
 
     addSeed("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<dataroot>\r\n<View>\r\n"
             "<Version>1</Version>\r\n<FirstNode>1</FirstNode>\r\n<NumOfNodes>1</NumOfNodes>\r\n"

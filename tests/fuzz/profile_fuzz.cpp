@@ -26,12 +26,6 @@ namespace {
 std::string g_dir;
 FuzzSeedList g_seeds;
 
-void removeDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
-}
-
 void check(bool ok)
 {
     if (!ok)
@@ -98,16 +92,8 @@ void writeInput(const std::string& path, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Every run writes a file and replaces it: a memory file system keeps the runs quick.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (tmp && *tmp ? tmp : "/tmp");
-    std::string pattern = base + "/profile_fuzz.XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    if (!mkdtemp(buffer.data()))
-        std::abort();
-    g_dir = buffer.data();
-    std::atexit(removeDir);
+    // Every run writes a file and replaces it.
+    g_dir = fuzzScratchDir("profile_fuzz");
 
     addSeed(utf16le(std::u16string(u"[Unicode]") + char16_t(0) +
                     u"[View]\r\nVersion=1\r\nFirstNode=1\r\nNumOfNodes=3\r\nPermission=UPDATE\r\n"

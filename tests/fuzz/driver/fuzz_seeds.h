@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,4 +56,25 @@ inline int fuzzMemoryFile(const char* name, const uint8_t* data, size_t size, st
     }
     *path = "/proc/self/fd/" + std::to_string(fd);
     return fd;
+}
+
+// A private folder for the files a target writes, on a memory file system where there is one so
+// that the runs stay quick; it is made once and removed at exit. Aborts when it can't be made.
+inline const std::string& fuzzScratchDir(const char* name)
+{
+    static const std::string dir = [name] {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string base =
+            access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (tmp && *tmp ? tmp : "/tmp");
+        std::string pattern = base + "/" + name + ".XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        return pattern;
+    }();
+    static const bool removedAtExit = std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }) == 0;
+    (void)removedAtExit;
+    return dir;
 }
