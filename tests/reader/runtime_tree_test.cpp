@@ -89,20 +89,25 @@ int RunAndWait(const std::vector<std::string>& command)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The start of a child run on the read-only install: messages are caught, the program starts.
+void StartOnTheReadOnlyTree()
+{
+    ASSERT_FALSE(platform::folderAcceptsFiles(platform::programFolder()))
+        << "the tree must be read-only here";
+    g_caught.clear();
+    platform::setMessageHook(CatchMessage);
+    theApp.m_bCommandLineSet = true;
+    theApp.m_commandLine = {};
+    ASSERT_TRUE(theApp.InitInstance());
+}
+
 // The second half of ReadOnlyTree.RunsFromTheUsersCopy: run as the user who cannot write the
 // tree, in a process of its own. Skipped in a normal run.
 TEST(ReadOnlyTreeChild, StartsWritesAndChangesThemesWithoutAFailure)
 {
     if (!std::getenv("VERSEHALL_READONLY_CHILD"))
         GTEST_SKIP() << "runs only inside ReadOnlyTree.RunsFromTheUsersCopy";
-    const std::string installed = platform::programFolder();
-    ASSERT_FALSE(platform::folderAcceptsFiles(installed)) << "the tree must be read-only here";
-
-    g_caught.clear();
-    platform::setMessageHook(CatchMessage);
-    theApp.m_bCommandLineSet = true;
-    theApp.m_commandLine = {};
-    ASSERT_TRUE(theApp.InitInstance());
+    ASSERT_NO_FATAL_FAILURE(StartOnTheReadOnlyTree());
     const fs::path copy = platform::userTreeFolder();
     EXPECT_EQ(theApp.m_strProgramFolder.toStdString(), copy.string());
     EXPECT_TRUE(fs::is_regular_file(copy / "config" / "zem.vdf"));
@@ -353,13 +358,7 @@ TEST(ReadOnlyTreeChild, ReportsTheFailedCopyOnceAndRunsFromTheInstall)
     if (!std::getenv("VERSEHALL_COPY_FAILS_CHILD"))
         GTEST_SKIP() << "runs only inside ReadOnlyTree.ACopyThatCannotBeMadeIsReportedOnce";
     const std::string installed = platform::programFolder();
-    ASSERT_FALSE(platform::folderAcceptsFiles(installed)) << "the tree must be read-only here";
-
-    g_caught.clear();
-    platform::setMessageHook(CatchMessage);
-    theApp.m_bCommandLineSet = true;
-    theApp.m_commandLine = {};
-    ASSERT_TRUE(theApp.InitInstance());
+    ASSERT_NO_FATAL_FAILURE(StartOnTheReadOnlyTree());
     EXPECT_EQ(theApp.m_strProgramFolder.toStdString(), installed);
     std::string shown;
     for (const std::u16string& text : g_caught)
