@@ -493,6 +493,58 @@ std::string workingFolder(bool (*isProgramFile)(std::string_view relative), std:
     return copy;
 }
 
+namespace {
+
+// Why a file of this kind is not read as a file; nullptr for a regular file.
+const char* notRegular(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return nullptr;
+    if (S_ISDIR(mode))
+        return "it is a folder, not a file.";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device, not a file.";
+    if (S_ISFIFO(mode))
+        return "it is a pipe, not a file.";
+    if (S_ISSOCK(mode))
+        return "it is a socket, not a file.";
+    return "it is not a regular file.";
+}
+
+int refuseOpen(int fd, int err, const char* why, std::string* error)
+{
+    if (fd >= 0)
+        ::close(fd);
+    if (error)
+        *error = why ? why : std::string(std::strerror(err)) + ".";
+    errno = err;
+    return -1;
+}
+
+}  // namespace
+
+int openRegularFile(const std::string& path, uint64_t* size, std::string* error)
+{
+    // Looking first spares devices an open (some act on one); the descriptor is looked at again,
+    // as the path may name another file by then.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return refuseOpen(-1, errno, nullptr, error);
+    if (const char* why = notRegular(st.st_mode))
+        return refuseOpen(-1, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, why, error);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return refuseOpen(fd, errno, nullptr, error);
+    if (const char* why = notRegular(st.st_mode))
+        return refuseOpen(fd, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, why, error);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return refuseOpen(fd, errno, nullptr, error);
+    if (size)
+        *size = uint64_t(st.st_size);
+    return fd;
+}
+
 bool readFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();

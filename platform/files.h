@@ -1,6 +1,7 @@
 // Files: replacing by rename, temporary files, and the folder of the program.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,13 @@ bool refreshUserTree(const std::string& program, const std::string& target,
 // when no copy can be made, with the reason in *failure (left empty otherwise). Ends with '/'.
 std::string workingFolder(bool (*isProgramFile)(std::string_view relative) = nullptr,
                           std::string* failure = nullptr);
+
+// Opens a regular file for reading without waiting on it: the path (links followed) is opened
+// non-blocking, so a FIFO without a writer cannot hold the caller, and a FIFO, device, socket or
+// folder is refused before a byte is read. The descriptor (close-on-exec, blocking again, closed
+// by the caller) with *size set to the file's length, or -1 with errno set (EISDIR for a folder,
+// EINVAL for another kind) and the reason, as the end of a sentence, in *error.
+int openRegularFile(const std::string& path, uint64_t* size, std::string* error = nullptr);
 
 // Reads a whole file; false when it cannot be read (errno then says why, ENOENT for a missing
 // file).

@@ -78,22 +78,21 @@ uint64_t maxSourceLength()
     return kHeaderSize + compressBound(vdf::kMaxContainerContent);
 }
 
-// Opens a regular, non-empty file no longer than maxSourceLength(), without reading any of it;
-// the descriptor with *length set, or -1.
+// Opens a regular, non-empty file no longer than maxSourceLength(), without reading any of it
+// and without waiting on a FIFO; the descriptor with *length set, or -1.
 int openSource(const std::string& file, size_t* length)
 {
     if (file.empty())
         return -1;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t size = 0;
+    int fd = platform::openRegularFile(file, &size);
     if (fd < 0)
         return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-        uint64_t(st.st_size) > maxSourceLength()) {
+    if (size == 0 || size > maxSourceLength()) {
         ::close(fd);
         return -1;
     }
-    *length = size_t(st.st_size);
+    *length = size_t(size);
     return fd;
 }
 

@@ -8,11 +8,16 @@
 #include "app/reader/cqvsbrowserapp.h"
 #include "app/res/commandids.h"
 #include "app/res/stringtable.h"
+#include "platform/files.h"
 #include "platform/hooks.h"
 #include "platform/qtstring.h"
 #include "vdf/qvs_vdf.h"
 
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -34,10 +39,17 @@ const char16_t kWxdbConnect[] = u"DSN=WXDB Access Bible";
 // load: the file is looked at again, one step of the load after the other.
 QString whyNotLoaded(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("it cannot be read (%1).").arg(file.errorString());
-    file.close();
+    // Looked at without waiting: the path may name a FIFO that no one writes to.
+    std::string refused;
+    const int fd = platform::openRegularFile(QFile::encodeName(path).toStdString(), nullptr,
+                                             &refused);
+    const int err = errno;
+    if (fd < 0)
+        return err == EISDIR || err == EINVAL
+                   ? QString::fromLocal8Bit(refused)
+                   : QStringLiteral("it cannot be read (%1).")
+                         .arg(QString::fromLocal8Bit(std::strerror(err)));
+    ::close(fd);
     CQvsCommonFile container;
     container.SetVDF_FileType();
     if (!container.OpenFile(platform::u16ptr(path)))

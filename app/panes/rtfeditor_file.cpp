@@ -5,6 +5,8 @@
 
 #include "app/panes/rtfeditor_rtf.h"
 
+#include "platform/files.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -13,6 +15,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <unistd.h>
 
 namespace {
 
@@ -233,25 +237,43 @@ int RtfOpenFile(QString& path, QTextEdit* edit, const QString& title, FILETIME* 
         return 0;
     if (path.isEmpty())
         return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is opened, and without waiting: a FIFO or a device has no size to
+    // compare with the limit and may never end, or never start.
+    uint64_t size = 0;
+    std::string refused;
+    const int fd = platform::openRegularFile(QFile::encodeName(path).toStdString(), &size,
+                                             &refused);
+    if (fd < 0) {
+        setError(error,
+                 QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(refused)));
+        return -1;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         setError(error, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
         return -1;
     }
-    if (file.size() > kRtfMaxFileBytes) {
+    const auto tooLarge = [&]() {
         setError(error, QStringLiteral("%1 is too large to open: the editor opens files of up to "
-                                       "%2 MB.")
+                                       "%2 MiB.")
                             .arg(path)
                             .arg(kRtfMaxFileBytes >> 20));
         return -1;
-    }
+    };
+    if (size > uint64_t(kRtfMaxFileBytes))
+        return tooLarge();
+    // The file may grow while it is read: one byte beyond the limit is enough to refuse it.
     QByteArray bytes;
     char chunk[65536];
-    for (LONG got = 0;; bytes.append(chunk, got)) {
-        RtfStreamRead(&file, chunk, LONG(sizeof chunk), &got);
+    for (LONG got = 0; bytes.size() <= kRtfMaxFileBytes; bytes.append(chunk, got)) {
+        const qint64 room = kRtfMaxFileBytes + 1 - bytes.size();
+        RtfStreamRead(&file, chunk, LONG(qMin<qint64>(room, sizeof chunk)), &got);
         if (got <= 0)
             break;
     }
+    if (bytes.size() > kRtfMaxFileBytes)
+        return tooLarge();
     if (file.error() != QFileDevice::NoError) {
         setError(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
         return -1;

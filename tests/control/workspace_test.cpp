@@ -15,6 +15,7 @@
 #include "platform/hooks.h"
 #include "platform/qtstring.h"
 #include "platform/treenotify.h"
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/sandbox.h"
 #include "vdf/qvs_vdf.h"
 
@@ -35,6 +36,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -1082,15 +1085,20 @@ TEST_F(WorkspaceControlTest, ABadViewDefinitionIsNamedWithTheReason)
         std::string content;
         bool packed;
         const char* reason;  // words of the message besides the file's path
+        bool fifo = false;   // a FIFO without a writer in place of the content
     };
     const Case cases[] = {
         {"never packed", "plain.vdf", "[View]\r\nVersion=1\r\n", false, "not a view definition file"},
         {"packed, but no view", "other.vdf", "[Other]\r\nKey=1\r\n", true, "holds no view"},
+        {"a FIFO without a writer", "pipe.vdf", "", false, "it is a pipe", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path path = dir / c.file;
-        ASSERT_TRUE(platform::replaceFile(path.string(), c.content));
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else
+            ASSERT_TRUE(platform::replaceFile(path.string(), c.content));
         if (c.packed) {
             CQvsCommonFile container;
             container.SetVDF_FileType();
@@ -1109,7 +1117,9 @@ TEST_F(WorkspaceControlTest, ABadViewDefinitionIsNamedWithTheReason)
             static_cast<QDialog*>(dialog)->accept();  // public in QDialog
         });
         ShownMessages messages;
+        testsupport::FifoWatchdog watchdog(path);
         EXPECT_FALSE(ws->OpenViewDefinition());
+        EXPECT_FALSE(watchdog.stop()) << "it waited on the FIFO until the watchdog released it";
         EXPECT_EQ(watch.count, 1);
         ASSERT_EQ(messages.texts().size(), 1u);
         const QString& text = messages.texts().front();

@@ -1,6 +1,7 @@
 // The editor's formatting functions, command states and files in each encoding.
 #include "app/panes/rtfeditor.h"
 #include "tests/documents/editorselection.h"
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/sandbox.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -389,8 +392,9 @@ TEST(RichEditFiles, FailuresLeaveDocumentsAndFilesWhole)
     edit.document()->setModified(true);
     struct Case {
         const char* name;
-        const char* file;  // nullptr: the file does not exist
+        const char* file;  // in the folder, or an absolute path; "": the folder itself
         int result;
+        const char* says = "";  // besides the file's name, the error says this
     };
     const QByteArray deep = "{\\rtf1 " + QByteArray(3000, '{') + "}";
     writeAll(dir + QStringLiteral("/deep.rtf"), deep);
@@ -398,9 +402,16 @@ TEST(RichEditFiles, FailuresLeaveDocumentsAndFilesWhole)
     // Rich text above the editor's limit, made cheaply: a hole follows the opening words.
     writeAll(dir + QStringLiteral("/huge.rtf"), "{\\rtf1 words");
     ASSERT_TRUE(QFile::resize(dir + QStringLiteral("/huge.rtf"), kRtfMaxFileBytes + 1));
+    // Files that have no size to compare with the limit and never end, or never start.
+    const QString fifo = dir + QStringLiteral("/pipe.rtf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir + QStringLiteral("/zero.rtf")));
     const Case cases[] = {{"missing", "missing.rtf", -1},
                           {"a folder", "", -1},
-                          {"larger than the editor opens", "huge.rtf", -1},
+                          {"larger than the editor opens", "huge.rtf", -1, "16 MiB"},
+                          {"a FIFO without a writer", "pipe.rtf", -1},
+                          {"a device", "/dev/zero", -1},
+                          {"a link to a device", "zero.rtf", -1},
                           {"nested too deep", "deep.rtf", -2},
                           {"binary text", "binary.txt", -2}};
     for (const Case& c : cases) {
@@ -408,9 +419,14 @@ TEST(RichEditFiles, FailuresLeaveDocumentsAndFilesWhole)
         QString path = dir + QLatin1Char('/') + QLatin1String(c.file);
         if (!*c.file)
             path = dir;
+        else if (*c.file == '/')
+            path = QLatin1String(c.file);
         QString error;
+        testsupport::FifoWatchdog watchdog(QFile::encodeName(fifo).toStdString());
         EXPECT_EQ(RtfOpenFile(path, &edit, QString(), nullptr, nullptr, &error), c.result);
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(watchdog.stop()) << "it waited on the FIFO until the watchdog released it";
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
         EXPECT_EQ(edit.toPlainText(), QStringLiteral("unsaved work"));
         EXPECT_TRUE(edit.document()->isModified());
     }

@@ -1,5 +1,6 @@
 #include "vdf/qvs_vdf.h"
 
+#include "tests/support/fifo_watchdog.h"
 #include "tests/vdf/vdf_fixture.h"
 
 #include "platform/qtstring.h"
@@ -9,6 +10,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -169,6 +171,46 @@ TEST(ContainerFile, RefusesDamagedContainersAndLeavesNoTemporaryFile)
     writeBytes(folder / "letter.vdf", letter);
     EXPECT_TRUE(openWith(folder / "letter.vdf", &CQvsCommonFile::SetVDF_FileType, content))
         << "the fourth magic byte is not compared";
+}
+
+TEST(ContainerFile, SpecialFilesAreRefusedWithoutWaitingOrLeavingFiles)
+{
+    TempFolder folder;
+    const fs::path fifo = folder / "pipe.vdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder / "zero.vdf");
+    fs::create_directory(folder / "folder.vdf");
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool pack;  // packing it too: its scratch file would go beside it, into the test's folder
+    };
+    const Case cases[] = {
+        {"FIFO without a writer", fifo, true},
+        {"device", "/dev/zero", false},
+        {"link to a device", folder / "zero.vdf", true},
+        {"folder", folder / "folder.vdf", true},
+    };
+    const size_t files = folder.files();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FifoWatchdog watchdog(fifo);
+        std::string content;
+        EXPECT_FALSE(openWith(c.path, &CQvsCommonFile::SetVDF_FileType, content));
+        const QString path = qpath(c.path);
+        CViewDefFilter_XML definition;
+        EXPECT_EQ(definition.LoadViewDefinition(platform::u16ptr(path)), 0);
+        if (c.pack) {
+            CQvsCommonFile file;
+            file.SetVDF_FileType();
+            EXPECT_EQ(file.SaveFile(platform::u16ptr(path)), 0);
+        }
+        EXPECT_FALSE(watchdog.stop()) << "it waited on the FIFO until the watchdog released it";
+        EXPECT_EQ(folder.tempFiles(), 0u);
+        EXPECT_EQ(folder.files(), files) << "nothing is left beside it";
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(folder / "zero.vdf"));
 }
 
 // A "vdf" container whose one zlib stream inflates to size zero bytes: a small file with a huge
