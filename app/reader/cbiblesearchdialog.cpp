@@ -32,6 +32,8 @@ bool s_bHitColumnsInserted = false;
 
 // The hit list starts below the controls, this many dialog units from the top.
 constexpr int kHitListTop = 134;
+// The hit list and the hit count keep this many pixels from the pane's sides.
+constexpr int kPaneMargin = 10;
 
 const QString kSampleQuery = QStringLiteral("\"Abraham\"  \"Jesus Christ\"");
 
@@ -617,19 +619,34 @@ void CBibleSearchDialog::LayoutControls()
 
 void CBibleSearchDialog::PlaceHitCount()
 {
+    QRect rect;
     for (const Placement& p : Placements()) {
-        if (p.widget != m_stHitCount)
-            continue;
-        PlaceInDialogUnits(p.widget, p.units, m_btnSearch->font());
-        // A count with its note is wider than its place: it grows into the free space on the
-        // right rather than over the book boxes.
-        QRect rect = m_stHitCount->geometry();
-        const int clear =
-            std::max(m_cbFromBook->geometry().right(), m_cbToBook->geometry().right()) + 6;
-        if (rect.left() < clear)
-            rect.moveLeft(clear);
-        m_stHitCount->setGeometry(rect);
+        if (p.widget == m_stHitCount)
+            rect = DialogUnitsToPixels(p.units, m_btnSearch->font());
     }
+    // The count may take the pane's width right of the book boxes and the range title, and the
+    // height between the Search and Go to Chapter buttons. A count with its note is wider than
+    // its place: it stays centred under the buttons where the room allows, and wraps into more
+    // lines where even the room is too narrow for it.
+    const int roomLeft = std::max({m_cbFromBook->geometry().right(),
+                                   m_cbToBook->geometry().right(), m_stRange->geometry().right()}) +
+                         6;
+    const int roomRight = std::max(width() - kPaneMargin, roomLeft + rect.width());
+    const int roomTop = m_btnSearch->geometry().bottom() + 4;
+    const int roomBottom = m_btnGoToChapter->geometry().top() - 4;
+    m_stHitCount->setWordWrap(false);
+    int countWidth = std::max(rect.width(), m_stHitCount->sizeHint().width());
+    int countHeight = std::max(rect.height(), m_stHitCount->sizeHint().height());
+    if (countWidth > roomRight - roomLeft) {
+        m_stHitCount->setWordWrap(true);
+        countWidth = roomRight - roomLeft;
+        countHeight = std::max(rect.height(), m_stHitCount->heightForWidth(countWidth));
+    }
+    const int countLeft =
+        std::clamp(rect.center().x() - countWidth / 2, roomLeft, roomRight - countWidth);
+    const int countTop =
+        std::max(roomTop, std::min(rect.center().y() - countHeight / 2, roomBottom - countHeight));
+    m_stHitCount->setGeometry(countLeft, countTop, countWidth, countHeight);
 }
 
 int CBibleSearchDialog::HitListTop() const
@@ -645,7 +662,8 @@ void CBibleSearchDialog::LayoutHitList()
     if (!m_wndHitList)
         return;
     const int top = HitListTop();
-    m_wndHitList->setGeometry(10, top, std::max(width() - 20, 0), std::max(height() - top - 8, 0));
+    m_wndHitList->setGeometry(kPaneMargin, top, std::max(width() - 2 * kPaneMargin, 0),
+                              std::max(height() - top - 8, 0));
 }
 
 void CBibleSearchDialog::changeEvent(QEvent* event)
@@ -658,5 +676,7 @@ void CBibleSearchDialog::changeEvent(QEvent* event)
 void CBibleSearchDialog::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The count's room ends at the pane's right side.
+    PlaceHitCount();
     LayoutHitList();
 }

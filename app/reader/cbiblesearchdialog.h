@@ -239,7 +239,8 @@ private:
     };
     std::vector<Placement> Placements() const;
     void LayoutControls();
-    // Places the hit count so that its whole text shows beside the book boxes.
+    // Places the hit count so that its whole text shows inside the pane, beside the book boxes
+    // and between the buttons, in more lines when one line is wider than the room.
     void PlaceHitCount();
     void LayoutHitList();
     int HitListTop() const;

@@ -3,16 +3,19 @@
 // saved when the control's window goes and read at the next start.
 #include "app/control/cbrowserworkspace.h"
 #include "app/control/cquorvanectrl.h"
+#include "app/control/pointfont.h"
 #include "app/control/progressdialogs.h"
 #include "app/panes/ctablelist.h"
 #include "app/reader/cbiblesearchdialog.h"
 #include "app/reader/cqvsbrowserapp.h"
 #include "app/reader/hitlistmodel.h"
+#include "app/reader/programfonts.h"
 #include "platform/qtstring.h"
 #include "tests/platform/file_size_limit.h"
 #include "tests/reader/qstring_print.h"
 #include "tests/reader/search_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +27,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -119,6 +124,86 @@ TEST_F(SearchPaneTest, FaithAndLoveInTheNewTestament)
     EXPECT_EQ(ws->m_strCurrentPage, QStringLiteral("B%1C%2.htm")
                                         .arg(second.book, 2, 10, QLatin1Char('0'))
                                         .arg(chapter.toInt(), 3, 10, QLatin1Char('0')));
+}
+
+// The program's fonts and the application font as a screen of dpi draws them, put back as they
+// were at the end.
+class ProgramFontsAt {
+public:
+    explicit ProgramFontsAt(int dpi)
+    {
+        const QString face = InstalledFace(QStringLiteral("Georgia"));
+        EXPECT_TRUE(theApp.RebuildFonts(face, 12));
+        const struct {
+            std::optional<QFont>& font;
+            int points;
+        } fonts[] = {{theApp.m_fontMain, 12},
+                     {theApp.m_font10pt, 10},
+                     {theApp.m_font11pt, 11},
+                     {theApp.m_font14ptBold, 14}};
+        for (const auto& f : fonts)
+            f.font->setPixelSize(PointFontPixelHeight(f.points, dpi));
+        QFont app = m_savedAppFont;
+        if (app.pointSizeF() > 0)
+            app.setPointSizeF(app.pointSizeF() * dpi / 96);
+        else
+            app.setPixelSize(app.pixelSize() * dpi / 96);
+        QApplication::setFont(app);
+    }
+    ~ProgramFontsAt()
+    {
+        theApp.RebuildFonts(m_savedFace, m_savedPoints);
+        QApplication::setFont(m_savedAppFont);
+    }
+
+private:
+    QString m_savedFace = theApp.m_strFontFace;
+    int m_savedPoints = theApp.m_nFontPointSize;
+    QFont m_savedAppFont = QApplication::font();
+};
+
+// A count with its note reads whole in the pane at the size the control opens it, on a screen of
+// 96 dpi and of 144 dpi, where the fonts and the floating window are half as big again.
+TEST_F(SearchPaneTest, TheWholeCountShowsAtTheDefaultSize)
+{
+    QWidget* rollup = ctrl.SearchRollup();
+    const QSize opened = rollup->size();
+    const struct {
+        const char* name;
+        int dpi;
+    } screens[] = {{"96 dpi", 96}, {"144 dpi", 144}};
+    for (const auto& s : screens) {
+        ProgramFontsAt fonts(s.dpi);
+        rollup->resize(opened * s.dpi / 96);
+        pane->ApplyGlobalFonts();
+        pane->QueryEdit()->setText(
+            QStringLiteral("the and of to in that he shall unto for his I them"));
+        pane->OnSearch();
+        QCoreApplication::processEvents();
+        const QLabel* label = pane->HitCountLabel();
+        ASSERT_TRUE(label->text().endsWith(QStringLiteral("(only the first 12 terms were searched)")))
+            << s.name << ": " << label->text().toStdString();
+        pane->grab().save(QDir(QString::fromStdString(testing::TempDir()))
+                              .filePath(QStringLiteral("versehall-search-count-%1dpi.png")
+                                            .arg(s.dpi)));
+
+        // The text as the label lays it out in its own room.
+        const QRect room = label->contentsRect();
+        const int flags = Qt::AlignCenter | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                                flags, label->text());
+        EXPECT_LE(needed.width(), room.width()) << s.name;
+        EXPECT_LE(needed.height(), room.height()) << s.name;
+        EXPECT_TRUE(pane->rect().contains(label->geometry()))
+            << s.name << ": the count at " << label->x() << ".." << label->geometry().right()
+            << " in a pane " << pane->width() << " wide";
+        for (const QWidget* other : pane->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other != label && other->isVisibleTo(pane))
+                EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+                    << s.name << ": over " << other->objectName().toStdString();
+        }
+    }
+    rollup->resize(opened);
 }
 
 // The program's own data source loads the program's LIKE: letters beyond A to Z are found in
