@@ -409,39 +409,40 @@ TEST_F(ViewerControlInPane, HtmlStartsNoOutsideProgram)
          QStringLiteral("x-versehall-run:arrow"), false},
         {"refresh to the web", refresh(web + QStringLiteral("refresh")), web, true},
     };
+    int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         desktop.clear();
-        writeBytes(file("field.tmp"), c.page.toUtf8());
+        // Each page is told from the last by its title: a request the last one made may still end
+        // after the new page began, and the engine then reports no end of the new load.
+        const QString title = QStringLiteral("case %1").arg(++index);
+        writeBytes(file("field.tmp"), QString(c.page).replace(QStringLiteral("<html>"),
+                                                               QStringLiteral("<html><title>%1</title>").arg(title)).toUtf8());
         ASSERT_TRUE(pane->m_viewer.ViewFile(file("field.tmp")));
         ASSERT_EQ(control()->ShownKind(), CViewerControl::FileKind::Html);
         auto* view = qobject_cast<QWebEngineView*>(control()->CurrentView());
         ASSERT_NE(view, nullptr);
         // What the engine tells of the page's requests to go elsewhere, while this case runs.
         QObject watching;
-        bool loaded = false;
         QStringList requests;
-        // The last case's page may still report its refused request as a failed load.
-        QObject::connect(view, &QWebEngineView::loadFinished, &watching, [&](bool ok) { loaded = loaded || ok; });
         QObject::connect(view->page(), &QWebEnginePage::loadingChanged, &watching,
                          [&](const QWebEngineLoadingInfo& info) { requests << info.url().toString(); });
         QObject::connect(view->page(), &QWebEnginePage::navigationRequested, &watching,
                          [&](QWebEngineNavigationRequest& request) { requests << request.url().toString(); });
         QObject::connect(view->page(), &QWebEnginePage::newWindowRequested, &watching,
                          [&](QWebEngineNewWindowRequest& request) { requests << request.requestedUrl().toString(); });
-        ASSERT_TRUE(waitFor([&] { return loaded; }));
-        const QUrl shown = view->url();
-        // Clicked only once the page is laid out at the view's width: before that the engine drops
-        // input. Asked in the engine's own script world (the page's is off).
-        auto width = std::make_shared<int>(0);
+        // Clicked once the page is shown and laid out at the view's width: before that the engine
+        // drops input. Asked in the engine's own script world (the page's is off).
+        const QString ready = QStringLiteral("%1 %2").arg(title).arg(view->width());
+        auto answer = std::make_shared<QString>();
         ASSERT_TRUE(waitFor([&] {
-            if (*width == view->width())
-                return true;
-            *width = -1;
-            view->page()->runJavaScript(QStringLiteral("window.innerWidth"), QWebEngineScript::ApplicationWorld,
-                                        [width](const QVariant& v) { *width = v.toInt(); });
-            return waitFor([&] { return *width != -1; }) && *width == view->width();
-        }));
+            *answer = QStringLiteral("?");
+            view->page()->runJavaScript(QStringLiteral("document.title + ' ' + window.innerWidth"),
+                                        QWebEngineScript::ApplicationWorld,
+                                        [answer](const QVariant& v) { *answer = v.toString(); });
+            return waitFor([&] { return *answer != u"?"; }) && *answer == ready;
+        })) << answer->toStdString();
+        const QUrl shown = view->url();
 
         view->setFocus();
         clickAndPress(view->focusProxy() ? view->focusProxy() : view, c.click);
