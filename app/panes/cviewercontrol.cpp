@@ -1,6 +1,7 @@
 #include "app/panes/cviewercontrol.h"
 
 #include "app/panes/rtfeditor_rtf.h"
+#include "app/panes/runnablefile.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -50,10 +51,10 @@ bool looksLikeText(const QByteArray& head)
 {
     if (head.contains('\0'))
         return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    // A sniffed head may end inside a character: leave its last three bytes out of the check.
-    const QByteArray whole = head.size() > 3 ? head.left(head.size() - 3) : head;
-    (void)decoder.decode(whole);
+    // Stateful: a sniffed head that ends inside a character keeps the rest as state, not as a
+    // fault. The decoder converts only when its result is taken.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(head);
     return !decoder.hasError();
 }
 
@@ -111,37 +112,6 @@ void copyStatus(const QString& text, char* out, size_t capacity)
     out[length] = '\0';
 }
 
-// Types the desktop runs rather than opens (with their subtypes: scripts are executables).
-const char* const kRunnableTypes[] = {
-    "application/x-executable",
-    "application/x-pie-executable",
-    "application/x-sharedlib",
-    "application/x-shellscript",
-    "application/x-desktop",
-    "application/x-ms-dos-executable",
-    "application/x-msdownload",
-    "application/x-dosexec",
-    "application/vnd.microsoft.portable-executable",
-    "application/x-msi",
-    "application/x-ms-shortcut",
-    "application/x-java-archive",
-    "application/x-java-jnlp-file",
-    "application/vnd.appimage",
-    "application/x-iso9660-appimage",
-    "application/vnd.flatpak",
-    "application/vnd.flatpak.ref",
-    "application/vnd.flatpak.repo",
-};
-
-bool isRunnableType(const QMimeType& type)
-{
-    for (const char* name : kRunnableTypes) {
-        if (type.inherits(QLatin1String(name)))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 // The shown page's only way out: it may load its own data (the shown file, or the data URL that
@@ -158,6 +128,27 @@ public:
     }
     QUrl m_allowed;  // the shown file's URL; empty for a page given as content
 };
+
+namespace {
+
+// The shown page stays on the data the viewer gave it. The engine hands schemes it does not know
+// (mail, shares, custom ones) to the desktop before any request is made, so the page's own ways
+// of leaving, its links, forms, refreshes and redirects, are refused here, as are new windows.
+class ShownDataPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        // The base tells whoever listens for requests; only the viewer's own loads are taken.
+        const bool heard = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        return heard && isMainFrame && type == NavigationTypeTyped;
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+};
+
+}  // namespace
 
 CViewerControl::CViewerControl(QWidget* host)
     : QWidget(host)
@@ -271,8 +262,9 @@ QWebEngineView* CViewerControl::HtmlView()
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
     settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     auto* view = new QWebEngineView(m_pStack);
-    view->setPage(new QWebEnginePage(m_pWebProfile, view));
+    view->setPage(new ShownDataPage(m_pWebProfile, view));
     return view;
 }
 
@@ -335,17 +327,7 @@ bool CViewerControl::ShowPlainText(const QString& path)
 
 bool CViewerControl::IsRunnable(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isExecutable())
-        return true;
-    QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(kSniffBytes) : QByteArray();
-    if (startsWith(head, "#!") || startsWith(head, "\x7f" "ELF") || startsWith(head, "MZ") ||
-        head.trimmed().startsWith("[Desktop Entry]"))
-        return true;
-    const QMimeDatabase types;
-    return isRunnableType(types.mimeTypeForFile(path, QMimeDatabase::MatchExtension)) ||
-           isRunnableType(types.mimeTypeForData(head));
+    return IsRunnableFile(path);
 }
 
 void CViewerControl::ShowOffer(const QString& path)

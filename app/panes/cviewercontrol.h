@@ -6,9 +6,10 @@
 // PDF through QtPdf, rich text through the editor's own reader, HTML through the web engine,
 // images and plain text in simple read-only views. The files come out of database rows and are
 // shown as the user steps through them, so nothing in them runs: HTML is shown without scripts,
-// plug-ins or any request beyond the shown data. Any other file gets a line naming its type and
-// a button that hands it to the desktop's program; nothing leaves the program without that click,
-// and files the desktop would run are never handed on.
+// plug-ins or any request beyond the shown data, and its links, forms and refreshes lead nowhere.
+// Any other file gets a line naming its type and a button that hands it to the desktop's program;
+// nothing leaves the program without that click, and files the desktop would run are never handed
+// on.
 #pragma once
 
 #include "app/panes/cdocviewer.h"

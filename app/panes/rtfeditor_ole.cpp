@@ -2,11 +2,13 @@
 // shown as its icon and name, its data kept in the document (and written into the rich text), a
 // copy of it in a child storage of the document's object data. Opening it hands that copy to the
 // desktop's program for its type and watches it: what the user saves there comes back as the
-// object's data. Storages are folders.
+// object's data. A copy that the desktop would run rather than open is not handed on. Storages
+// are folders.
 #include "app/panes/rtfeditor.h"
 
 #include "app/panes/rtfeditor_formats.h"
 #include "app/panes/rtfeditor_rtf.h"
+#include "app/panes/runnablefile.h"
 
 #include "app/res/stringtable.h"
 #include "platform/globalmem.h"
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QSaveFile>
 #include <QTextCursor>
 #include <QUrl>
@@ -340,6 +343,13 @@ BOOL RtfActivateObject(RtfOleData* data, LONG verb)
             showObjectError(data, QStringLiteral("%1 cannot be opened.").arg(name));
             return FALSE;
         }
+    }
+    // The desktop runs some files rather than opening them, whatever program they came from.
+    if (IsRunnableFile(copy)) {
+        showObjectError(data, QStringLiteral("%1 is not opened: it holds a program (%2), which the desktop "
+                                             "would run rather than open.")
+                                  .arg(name, QMimeDatabase().mimeTypeForFile(copy).comment()));
+        return FALSE;
     }
     // Watched before the program gets it: it may write at once.
     data->pWatch->Watch(copy, position, bytes);

@@ -3,6 +3,7 @@
 #include "app/panes/rtfeditor.h"
 #include "app/panes/rtfeditor_formats.h"
 #include "app/panes/rtfeditor_rtf.h"
+#include "tests/documents/desktophooks.h"
 #include "tests/documents/dialogdriver.h"
 #include "tests/support/sandbox.h"
 
@@ -73,17 +74,6 @@ TEST(EmbeddedObjects, DataBlockNumbersItsStorages)
 
 namespace {
 
-// Receives the files that the desktop would open, so that no program starts.
-class DesktopOpener : public QObject {
-    Q_OBJECT
-public:
-    DesktopOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~DesktopOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -132,7 +122,7 @@ TEST(EmbeddedObjects, InsertedFileIsKeptSavedAndOpened)
     QTextCursor at = again->textCursor();
     at.setPosition(8);  // just after the object
     again->setTextCursor(at);
-    DesktopOpener desktop;
+    DesktopHooks desktop;
     EXPECT_TRUE(RtfActivateObject(reopened, OLEIVERB_OPEN));
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(QFileInfo(desktop.opened[0].toLocalFile()).fileName(), QStringLiteral("notes.txt"));
@@ -275,6 +265,49 @@ TEST(EmbeddedObjects, EditsSavedInTheDesktopProgramComeBackIntoTheDocument)
         RtfOleRelease(data);
         FreeGlobalPointer(data);
     }
+}
+
+// A double click on an object that the desktop would run, told by its name or its content, hands
+// nothing on and tells why; text, pictures, PDF, office files and archives still open.
+TEST(EmbeddedObjects, ObjectsTheDesktopWouldRunAreNotOpened)
+{
+    QWidget frame;
+    QTextEdit* edit = RtfCreateEditor(&frame);
+    RtfOleData* data = RtfOleDataCreate(edit, &frame);
+    ASSERT_TRUE(data);
+    DesktopHooks desktop;
+    for (const handoff::Case& c : handoff::cases()) {
+        SCOPED_TRACE(c.what);
+        desktop.clear();
+        // The object as a document read from a file holds it: its name and its data.
+        RtfOleNewDocument(data);
+        richedit::RtfItem item;
+        item.kind = richedit::RtfItem::FileObject;
+        item.text = QString::fromUtf8(c.name);
+        item.data = c.content;
+        QTextCursor write(edit->document());
+        write.insertText(QString(QChar::ObjectReplacementCharacter),
+                         richedit::itemFormat(item, write.charFormat(), edit->document()));
+        edit->setTextCursor(write);
+
+        if (c.program)
+            dialogdriver::closeNextMessageBox();
+        const BOOL opened = RtfActivateObject(data, OLEIVERB_OPEN);
+        if (c.program) {
+            EXPECT_FALSE(opened);
+            EXPECT_TRUE(desktop.launches().isEmpty()) << desktop.launches().join(QLatin1Char(' ')).toStdString();
+            const QString message = dialogdriver::lastMessageBoxText();
+            EXPECT_TRUE(message.contains(item.text) && message.contains(QStringLiteral("program"))) << message.toStdString();
+        } else {
+            EXPECT_TRUE(opened);
+            ASSERT_EQ(desktop.launches().size(), 1) << desktop.launches().join(QLatin1Char(' ')).toStdString();
+            const QString copy = desktop.opened[0].toLocalFile();
+            EXPECT_EQ(QFileInfo(copy).fileName(), item.text);
+            EXPECT_EQ(readAll(copy), c.content);
+        }
+    }
+    RtfOleRelease(data);
+    FreeGlobalPointer(data);
 }
 
 TEST(EmbeddedObjects, InsertRefusedWhereNothingCanBeInserted)

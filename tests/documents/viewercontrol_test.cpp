@@ -6,14 +6,18 @@
 
 #include "app/control/cquorvanectrl.h"
 #include "app/panes/cdocpane.h"
+#include "tests/documents/desktophooks.h"
 
 #include <QDesktopServices>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMimeDatabase>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPdfView>
 #include <QPdfWriter>
@@ -27,27 +31,20 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
-
-// The schemes of what could leave the program through the desktop.
-const char* const kSchemes[] = {"file", "http", "https"};
-
-// Catches what the viewer hands to the desktop's program, so no outside program starts.
-class DesktopCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
-};
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -74,6 +71,34 @@ void writePng(const QString& path)
     ASSERT_TRUE(image.save(path, "PNG"));
 }
 
+// Runs the event loop until done() holds; false when it still does not after a minute, which only
+// a broken engine takes.
+bool waitFor(const std::function<bool()>& done)
+{
+    const QDeadlineTimer guard(60000);
+    while (!done() && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    return done();
+}
+
+// A click in the middle of the widget and an arrow key, as the window system delivers them. The
+// key activates nothing on its own, so that each page makes its one request.
+void clickAndPress(QWidget* widget, bool click)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    if (click) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &release);
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
 // The control with the document pane in the bottom slot, made while the viewer's window class
 // is registered, inside a shown main window whose status bar shows the control's status text.
 class ViewerControlInPane : public testing::Test {
@@ -82,8 +107,6 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         previous = RegisterViewerClass(&CViewerControl::WndProc);
-        for (const char* scheme : kSchemes)
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "open");
         top.resize(900, 600);
         top.statusBar()->show();
         ASSERT_TRUE(ctrl.Create(&top, 610));
@@ -98,8 +121,6 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* scheme : kSchemes)
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         top.takeCentralWidget();
         ctrl.DestroyWindow();
         RegisterViewerClass(previous);
@@ -114,7 +135,7 @@ protected:
 
     QTemporaryDir dir;
     ViewerWndProc previous = nullptr;
-    DesktopCatcher desktop;
+    DesktopHooks desktop;
     QMainWindow top;
     CQuorvaneCtrl ctrl;
     CDocPane* pane = nullptr;
@@ -201,6 +222,8 @@ TEST_F(ViewerControlInPane, WhatItCannotShowIsOfferedAndOpenedOnlyOnAClick)
         {"setup.tmp", QByteArray("MZ\x90\x00\x03\x00\x00\x00\x04\x00\xff", 11), false, false},
         {"tool.jar", zip, false, false},
         {"marked.tmp", zip, true, false},
+        // Binary data is not taken for text because it has no NUL byte.
+        {"binary.tmp", QByteArray("\x80\x81 binary \xc3\x28 data \xfe\xfd without a NUL byte"), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +265,33 @@ TEST_F(ViewerControlInPane, WhatItCannotShowIsOfferedAndOpenedOnlyOnAClick)
     EXPECT_FALSE(pane->m_viewer.ViewFile(file("missing.pdf")));
     EXPECT_EQ(control()->CurrentView(), nullptr);
     EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+// Programs are known by their content and by their name: under a saved field's name as under an
+// object's, a file the desktop would run is not offered, and its button hands nothing on; the
+// viewer shows or offers the others, and the offer's button hands the file to the desktop.
+TEST_F(ViewerControlInPane, WhatTheDesktopWouldRunIsNeverHandedOn)
+{
+    for (const handoff::Case& c : handoff::cases()) {
+        SCOPED_TRACE(c.what);
+        desktop.clear();
+        const QString path = file(c.name);
+        writeBytes(path, c.content);
+        EXPECT_EQ(CViewerControl::IsRunnable(path), c.program);
+        ASSERT_TRUE(pane->m_viewer.ViewFile(path));
+        QCoreApplication::processEvents();
+        if (control()->ShownKind() == CViewerControl::FileKind::Other) {
+            auto* button = control()->CurrentView()->findChild<QPushButton*>(QStringLiteral("offerOpen"));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->isVisible(), !c.program);
+            button->click();
+            const QStringList handed = c.program ? QStringList() : QStringList{QUrl::fromLocalFile(path).toString()};
+            EXPECT_EQ(desktop.launches(), handed) << desktop.launches().join(QLatin1Char(' ')).toStdString();
+        } else {
+            EXPECT_FALSE(control()->OpenWithDesktop()) << "only what is offered is handed on";
+            EXPECT_TRUE(desktop.launches().isEmpty()) << desktop.launches().join(QLatin1Char(' ')).toStdString();
+        }
+    }
 }
 
 // A shown HTML field runs no script and reaches neither local files nor the network: a script
@@ -309,6 +359,102 @@ TEST_F(ViewerControlInPane, HtmlRunsNoScriptAndFetchesNothing)
     EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
+// A shown HTML field starts no outside program and leaves its data for nothing: links to the
+// schemes the desktop hands to other programs, to the web and to files, laid over the whole page,
+// forms sent to such places and a page that refreshes itself to one, each clicked and sent a key.
+TEST_F(ViewerControlInPane, HtmlStartsNoOutsideProgram)
+{
+    const QString cover = QStringLiteral("position:fixed;left:0;top:0;width:100%;height:100%;display:block;margin:0");
+    auto link = [&](const QString& url, const char* target = "_self") {
+        return QStringLiteral("<!DOCTYPE html><html><body><a target=\"%3\" href=\"%1\" style=\"%2\">"
+                              "open</a></body></html>")
+            .arg(url, cover, QString::fromLatin1(target));
+    };
+    auto form = [&](const QString& action, const char* method) {
+        return QStringLiteral("<!DOCTYPE html><html><body><form action=\"%1\" method=\"%3\"><input name=\"q\" "
+                              "value=\"1\"><input type=\"submit\" value=\"Send\" style=\"%2\"></form>"
+                              "</body></html>")
+            .arg(action, cover, QString::fromLatin1(method));
+    };
+    auto refresh = [](const QString& url) {
+        return QStringLiteral("<!DOCTYPE html><html><head><meta http-equiv=\"refresh\" content=\"2;url=%1\">"
+                              "</head><body><p>A moment</p></body></html>")
+            .arg(url);
+    };
+    const QString web = QStringLiteral("http://127.0.0.1:9/");
+    const QString local = QUrl::fromLocalFile(file("secret.txt")).toString();
+    writeBytes(file("secret.txt"), "secret");
+    struct Case {
+        const char* what;
+        QString page;
+        QString target;  // where the page leads
+        bool click;      // clicked before the key
+    } cases[] = {
+        {"mail link", link(QStringLiteral("mailto:someone@example.org")), QStringLiteral("mailto:"), true},
+        {"share link", link(QStringLiteral("smb://host/share")), QStringLiteral("smb://host"), true},
+        {"sftp link", link(QStringLiteral("sftp://host/file")), QStringLiteral("sftp://host"), true},
+        {"ftp link", link(QStringLiteral("ftp://host/file")), QStringLiteral("ftp://host"), true},
+        {"phone link", link(QStringLiteral("tel:+15550100")), QStringLiteral("tel:"), true},
+        {"custom scheme link", link(QStringLiteral("x-versehall-run:link")), QStringLiteral("x-versehall-run:link"), true},
+        {"custom scheme link, new window", link(QStringLiteral("x-versehall-run:window"), "_blank"),
+         QStringLiteral("x-versehall-run:window"), true},
+        {"web link", link(web + QStringLiteral("page")), web, true},
+        {"file link", link(local), local, true},
+        {"form to a custom scheme", form(QStringLiteral("x-versehall-run:form"), "get"),
+         QStringLiteral("x-versehall-run:form"), true},
+        {"form posted to the web", form(web + QStringLiteral("post"), "post"), web, true},
+        {"refresh to a custom scheme, a click", refresh(QStringLiteral("x-versehall-run:refresh")),
+         QStringLiteral("x-versehall-run:refresh"), true},
+        {"refresh to a custom scheme, an arrow key", refresh(QStringLiteral("x-versehall-run:arrow")),
+         QStringLiteral("x-versehall-run:arrow"), false},
+        {"refresh to the web", refresh(web + QStringLiteral("refresh")), web, true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.clear();
+        // Each page is told from the last by its title: a request the last one made may still end
+        // after the new page began, and the engine then reports no end of the new load.
+        const QString title = QStringLiteral("case %1").arg(++index);
+        writeBytes(file("field.tmp"), QString(c.page).replace(QStringLiteral("<html>"),
+                                                               QStringLiteral("<html><title>%1</title>").arg(title)).toUtf8());
+        ASSERT_TRUE(pane->m_viewer.ViewFile(file("field.tmp")));
+        ASSERT_EQ(control()->ShownKind(), CViewerControl::FileKind::Html);
+        auto* view = qobject_cast<QWebEngineView*>(control()->CurrentView());
+        ASSERT_NE(view, nullptr);
+        // What the engine tells of the page's requests to go elsewhere, while this case runs.
+        QObject watching;
+        QStringList requests;
+        QObject::connect(view->page(), &QWebEnginePage::loadingChanged, &watching,
+                         [&](const QWebEngineLoadingInfo& info) { requests << info.url().toString(); });
+        QObject::connect(view->page(), &QWebEnginePage::navigationRequested, &watching,
+                         [&](QWebEngineNavigationRequest& request) { requests << request.url().toString(); });
+        QObject::connect(view->page(), &QWebEnginePage::newWindowRequested, &watching,
+                         [&](QWebEngineNewWindowRequest& request) { requests << request.requestedUrl().toString(); });
+        // Clicked once the page is shown and laid out at the view's width: before that the engine
+        // drops input. Asked in the engine's own script world (the page's is off).
+        const QString ready = QStringLiteral("%1 %2").arg(title).arg(view->width());
+        auto answer = std::make_shared<QString>();
+        ASSERT_TRUE(waitFor([&] {
+            *answer = QStringLiteral("?");
+            view->page()->runJavaScript(QStringLiteral("document.title + ' ' + window.innerWidth"),
+                                        QWebEngineScript::ApplicationWorld,
+                                        [answer](const QVariant& v) { *answer = v.toString(); });
+            return waitFor([&] { return *answer != u"?"; }) && *answer == ready;
+        })) << answer->toStdString();
+        const QUrl shown = view->url();
+
+        view->setFocus();
+        clickAndPress(view->focusProxy() ? view->focusProxy() : view, c.click);
+        EXPECT_TRUE(waitFor([&] {
+            return !desktop.launches().isEmpty() ||
+                   std::any_of(requests.begin(), requests.end(), [&](const QString& r) { return r.startsWith(c.target); });
+        })) << "the engine never told of the request: " << requests.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(desktop.launches().isEmpty()) << "started: " << desktop.launches().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(view->url(), shown) << "the page stays on its data";
+    }
+}
+
 TEST_F(ViewerControlInPane, ANewFileReplacesTheShownOne)
 {
     writePdf(file("a.pdf"), 2);
@@ -329,4 +475,5 @@ TEST_F(ViewerControlInPane, ANewFileReplacesTheShownOne)
     EXPECT_EQ(control()->PageCount(), 2);
 }
 
-#include "viewercontrol_test.moc"
+// The hooks are shared with the other documents' tests; their meta-object is built here.
+#include "moc_desktophooks.cpp"
