@@ -52,6 +52,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
             "{\\pict\\jpegblip\\bin4 \xFF\xD8\xFF\xD9}c\\par}");
     addSeed("{\\rtf1{\\object\\objemb{\\*\\objclass Package}\\objw100\\objh100{\\*\\objdata "
             "0105000002000000080000005061636b616765000000000000000000}{\\result x}}\\par}");
+    // Finds of coverage-guided runs: hidden runs whose formats differ only in the padding of the
+    // reader's records, or in the family of a font without a name.
+    addSeed(std::string("{\\rtf\\v\xEF\xBB", 9));
+    addSeed("{\\rtf{\\fonttbl{\\f1\\froman;}}\\v\\bullet\\f1\\'ff}");
     return 0;
 }
 
