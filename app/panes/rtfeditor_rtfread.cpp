@@ -516,7 +516,8 @@ CHARFORMAT Reader::charRecord(const CharState& c) const
     const auto it = m_fontIndex.find(c.font < 0 ? m_defaultFont : c.font);
     if (it != m_fontIndex.end()) {
         const Font& f = m_fonts[size_t(it->second)];
-        const QString face = f.name.left(LF_FACESIZE - 1);
+        // A blank where the face was cut is no part of it (a name read back is trimmed).
+        const QString face = f.name.left(LF_FACESIZE - 1).trimmed();
         std::copy_n(reinterpret_cast<const char16_t*>(face.utf16()), face.size(), rec.szFaceName);
         rec.bCharSet = BYTE(f.charset < 0 ? 0 : f.charset);
         // A pitch and family without a face names no font the document can keep: runs apart

@@ -188,6 +188,14 @@ TEST(RichTextRoundTrip, HiddenRunsComeBackAsTheyWereRead)
         // A font without a name is no font: its family alone does not tell runs apart.
         {"runs apart only in a nameless font's family",
          QByteArray("{\\rtf{\\fonttbl{\\f1\\froman;}}\\v a\\f1 b}"), {QStringLiteral("ab")}},
+        {"runs in fonts apart only in a brace",
+         QByteArray("{\\rtf{\\fonttbl{\\f0 A;}{\\f1 A\\{;}}\\v a\\f1 b}"),
+         {QStringLiteral("a"), QStringLiteral("b")}},
+        // Faces are cut to 31 characters: a blank left at the end of a cut one is no part of it.
+        {"runs in fonts apart only past a face's length",
+         "{\\rtf{\\fonttbl{\\f0 " + QByteArray(30, 'x') + ";}{\\f1 " + QByteArray(30, 'x') +
+             " y;}}\\v a\\f1 b}",
+         {QStringLiteral("ab")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
