@@ -174,6 +174,11 @@ std::vector<QTextBlock> selectedBlocks(const QTextCursor& cursor)
 
 }  // namespace
 
+bool sameCharRecord(const CHARFORMAT& a, const CHARFORMAT& b)
+{
+    return a.dwMask == b.dwMask && (sameFields(a, b) & a.dwMask) == (CFM_ALL & a.dwMask);
+}
+
 qreal twipsToLayout(int twips)
 {
     return twips * screenDpi() / 1440.0;

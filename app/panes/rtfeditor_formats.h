@@ -52,6 +52,9 @@ int layoutToTwips(qreal units);
 // The whole character record of one format; the document's default font fills what the format
 // leaves unset. Every CFM_ALL bit is valid in the result.
 CHARFORMAT charRecordOf(const QTextCharFormat& format, const QTextDocument* doc);
+// Whether two records hold the same format: the same fields valid, and equal. Records are never
+// compared byte for byte: their padding is never set.
+bool sameCharRecord(const CHARFORMAT& a, const CHARFORMAT& b);
 // Writes the valid fields of rec into format (auto colour clears the foreground).
 void applyCharRecord(const CHARFORMAT& rec, QTextCharFormat& format);
 // The paragraph record of one block (numbering from its list); every PFM_ALL bit valid.

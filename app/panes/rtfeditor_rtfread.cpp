@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -382,7 +381,7 @@ void Reader::addText(const QString& s)
             // Hidden text is kept, not shown: one object character holds a run of it.
             RtfRun* last = m_para.runs.empty() ? nullptr : &m_para.runs.back();
             if (last && last->item && last->item->kind == RtfItem::Hidden &&
-                std::memcmp(&last->format, &rec, sizeof(CHARFORMAT)) == 0) {
+                sameCharRecord(last->format, rec)) {
                 last->item->text.append(clean);
             } else {
                 auto item = std::make_shared<RtfItem>();
@@ -395,7 +394,7 @@ void Reader::addText(const QString& s)
             break;
         }
         if (m_para.runs.empty() || m_para.runs.back().item ||
-            std::memcmp(&m_para.runs.back().format, &rec, sizeof(CHARFORMAT)) != 0)
+            !sameCharRecord(m_para.runs.back().format, rec))
             m_para.runs.push_back({QString(), rec, nullptr});
         m_para.runs.back().text.append(clean);
         m_paragraphStarted = true;
@@ -517,10 +516,14 @@ CHARFORMAT Reader::charRecord(const CharState& c) const
     const auto it = m_fontIndex.find(c.font < 0 ? m_defaultFont : c.font);
     if (it != m_fontIndex.end()) {
         const Font& f = m_fonts[size_t(it->second)];
-        const QString face = f.name.left(LF_FACESIZE - 1);
+        // A blank where the face was cut is no part of it (a name read back is trimmed).
+        const QString face = f.name.left(LF_FACESIZE - 1).trimmed();
         std::copy_n(reinterpret_cast<const char16_t*>(face.utf16()), face.size(), rec.szFaceName);
         rec.bCharSet = BYTE(f.charset < 0 ? 0 : f.charset);
-        rec.bPitchAndFamily = BYTE(f.family);
+        // A pitch and family without a face names no font the document can keep: runs apart
+        // only in it would come back as one.
+        if (!face.isEmpty())
+            rec.bPitchAndFamily = BYTE(f.family);
     }
     return rec;
 }

@@ -321,9 +321,13 @@ QByteArray Writer::run()
         const QString face = f->first.face;
         for (QChar ch : face) {
             const char16_t c = ch.unicode();
-            if (c == u';' || c == u'{' || c == u'}' || c == u'\\' || c < 0x20)
+            // A ";" ends the name; the reader never puts one in a face, nor a control character.
+            if (c == u';' || c < 0x20)
                 continue;
-            if (c < 0x80) {
+            if (c == u'{' || c == u'}' || c == u'\\') {
+                out += '\\';
+                out += char(c);
+            } else if (c < 0x80) {
                 out += char(c);
             } else {
                 out += "\\u" + std::to_string(int(int16_t(c))) + "?";

@@ -1,6 +1,7 @@
 // Rich text reading and writing: round trips of every format the editor keeps, files of other
 // writers, and damaged or hostile input.
 #include "app/panes/rtfeditor.h"
+#include "app/panes/rtfeditor_formats.h"
 #include "tests/documents/editorselection.h"
 
 #include <QBuffer>
@@ -69,6 +70,30 @@ void roundTrip(QTextEdit& from, QTextEdit& to)
     QString error;
     ASSERT_TRUE(RtfStreamIn(&to, rtf, SF_RTF, &error)) << error.toStdString();
     ASSERT_EQ(to.document()->toRawText(), from.document()->toRawText()) << rtf.toStdString();
+}
+
+// The text kept by each object character of the document, in order (hidden text, file names).
+QStringList objectTexts(const QTextDocument& doc)
+{
+    QStringList texts;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            for (QChar c : frag.text()) {
+                if (c == QChar::ObjectReplacementCharacter)
+                    texts << frag.charFormat().stringProperty(richedit::kItemText);
+            }
+        }
+    }
+    return texts;
+}
+
+// Leaves the byte in the stack where the locals of the next calls will be.
+[[gnu::noinline]] void fillStack(unsigned char fill)
+{
+    volatile unsigned char junk[32768];
+    for (auto& b : junk)
+        b = fill;
 }
 
 }  // namespace
@@ -143,6 +168,51 @@ TEST(RichTextRoundTrip, CharacterFormatsSurvive)
         EXPECT_EQ(around.dwEffects, before.dwEffects);
         EXPECT_EQ(around.yHeight, before.yHeight);
         EXPECT_EQ(around.yOffset, 0);
+    }
+}
+
+TEST(RichTextRoundTrip, HiddenRunsComeBackAsTheyWereRead)
+{
+    // Hidden text stands as one object character for each run of one format: reading what was
+    // written must give the same runs, whatever the memory the reader's formats were made in held.
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        QStringList objects;
+    };
+    const Case cases[] = {
+        {"two bytes of one format", QByteArray("{\\rtf\\v\xEF\xBB", 9),
+         {QString::fromUtf16(u"\u00ef\u00bb")}},
+        {"runs in two fonts", QByteArray("{\\rtf{\\fonttbl{\\f0 Alpha;}{\\f1 Beta;}}\\v a\\f1 b}"),
+         {QStringLiteral("a"), QStringLiteral("b")}},
+        // A font without a name is no font: its family alone does not tell runs apart.
+        {"runs apart only in a nameless font's family",
+         QByteArray("{\\rtf{\\fonttbl{\\f1\\froman;}}\\v a\\f1 b}"), {QStringLiteral("ab")}},
+        {"runs in fonts apart only in a brace",
+         QByteArray("{\\rtf{\\fonttbl{\\f0 A;}{\\f1 A\\{;}}\\v a\\f1 b}"),
+         {QStringLiteral("a"), QStringLiteral("b")}},
+        // Faces are cut to 31 characters: a blank left at the end of a cut one is no part of it.
+        {"runs in fonts apart only past a face's length",
+         "{\\rtf{\\fonttbl{\\f0 " + QByteArray(30, 'x') + ";}{\\f1 " + QByteArray(30, 'x') +
+             " y;}}\\v a\\f1 b}",
+         {QStringLiteral("ab")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (unsigned char fill : {0x00, 0x5A, 0xFF}) {
+            SCOPED_TRACE(int(fill));
+            fillStack(fill);
+            QTextDocument doc;
+            QString error;
+            ASSERT_TRUE(RtfParse(c.rtf, &doc, &error)) << error.toStdString();
+            EXPECT_EQ(objectTexts(doc), c.objects);
+            const QByteArray written = RtfGenerate(&doc);
+            fillStack(0xFF - fill);
+            QTextDocument again;
+            ASSERT_TRUE(RtfParse(written, &again, &error)) << error.toStdString();
+            EXPECT_EQ(again.toRawText(), doc.toRawText()) << written.toStdString();
+            EXPECT_EQ(objectTexts(again), c.objects) << written.toStdString();
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 // as arguments, on the target's own seeds, and on -runs=N inputs made by mutating them (or made
 // up at random when there is nothing to mutate). -seed=S picks the random sequence, -max_len=L
 // caps the size of made-up inputs. A crash or an abort of the target fails the run.
+// -write_seeds=DIR only writes the target's seeds into DIR, one file each, as a corpus to start
+// libFuzzer from (tools/fuzz).
 #include "tests/fuzz/driver/fuzz_seeds.h"
 
 #include <algorithm>
@@ -117,6 +119,22 @@ bool readFile(const std::filesystem::path& path, Bytes& out)
     return true;
 }
 
+bool writeSeeds(const std::filesystem::path& dir, const FuzzSeed* seeds, size_t count)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    for (size_t i = 0; i < count; ++i) {
+        const std::filesystem::path path = dir / ("seed-" + std::to_string(i));
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(seeds[i].data), std::streamsize(seeds[i].size));
+        if (!out.flush()) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 void run(const Bytes& input)
 {
     LLVMFuzzerTestOneInput(input.empty() ? nullptr : input.data(), input.size());
@@ -131,6 +149,7 @@ int main(int argc, char** argv)
     long runs = 1000;
     uint64_t seed = 1;
     size_t maxLen = 4096;
+    std::string seedsDir;
     std::vector<Bytes> corpus;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -140,6 +159,8 @@ int main(int argc, char** argv)
             seed = std::strtoull(arg.c_str() + 6, nullptr, 10);
         } else if (arg.rfind("-max_len=", 0) == 0) {
             maxLen = size_t(std::strtoull(arg.c_str() + 9, nullptr, 10));
+        } else if (arg.rfind("-write_seeds=", 0) == 0) {
+            seedsDir = arg.substr(13);
         } else if (arg.rfind("-", 0) == 0) {
             // other libFuzzer options do not apply here
         } else {
@@ -166,6 +187,12 @@ int main(int argc, char** argv)
         size_t count = FuzzDriverSeeds(&seeds);
         for (size_t i = 0; i < count; ++i)
             corpus.emplace_back(seeds[i].data, seeds[i].data + seeds[i].size);
+        if (!seedsDir.empty())
+            return writeSeeds(seedsDir, seeds, count) ? 0 : 1;
+    }
+    if (!seedsDir.empty()) {
+        std::fprintf(stderr, "this target has no seeds\n");
+        return 0;
     }
     for (const Bytes& input : corpus)
         run(input);
