@@ -151,20 +151,28 @@ QString decodeBytes(const std::string& bytes, int codePage)
     char* src = in.data();
     size_t left = in.size();
     std::u16string buffer(in.size() * 2 + 4, u'\0');
-    while (left > 0) {
+    // Converts what is left of the input, or with no input (src null) ends the run: the
+    // Vietnamese and Hebrew code pages keep a letter back until they know that no combining mark
+    // follows, and give it only when asked to end.
+    const auto convert = [&](char** from, size_t* count) {
         char* dst = reinterpret_cast<char*>(buffer.data());
         size_t room = buffer.size() * sizeof(char16_t);
-        const size_t r = iconv(cd, &src, &left, &dst, &room);
+        const size_t r = iconv(cd, from, count, &dst, &room);
         const size_t produced = (buffer.size() * sizeof(char16_t) - room) / sizeof(char16_t);
         out.append(QString::fromUtf16(buffer.data(), qsizetype(produced)));
-        if (r == size_t(-1)) {
-            // An invalid or cut sequence: one replacement character, then go on after it.
+        return r;
+    };
+    while (left > 0) {
+        if (convert(&src, &left) == size_t(-1)) {
+            // An invalid or cut sequence: the letter held back, one replacement character, then
+            // go on after it.
+            convert(nullptr, nullptr);
             out.append(QChar(0xFFFD));
             ++src;
             --left;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    convert(nullptr, nullptr);
     iconv_close(cd);
     return out;
 }

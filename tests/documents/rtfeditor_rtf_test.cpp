@@ -621,6 +621,36 @@ TEST(RichTextReading, GroupsTheEditorCannotShowAreKeptWhole)
     }
 }
 
+TEST(RichTextReading, CodePagesThatHoldALetterBackLoseNone)
+{
+    // Vietnamese text keeps each letter back until it knows no combining mark follows: the
+    // letter before a group, a control word or the end is still text, read once.
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {"last letter of the file", "{\\rtf1\\ansi\\ansicpg1258 Hello}", u"Hello"},
+        {"letter before a paragraph mark", "{\\rtf1\\ansicpg1258 ab\\par cd}", u"ab\ncd"},
+        {"letter and its combining mark", "{\\rtf1\\ansicpg1258 a\\'ec}", u"\u00e1"},
+        {"letter before a byte of no letter", "{\\rtf1\\ansicpg1258 a\\'81}", u"a\ufffd"},
+        {"letter before an object", QByteArray("{\\rtf{\\ansicpg1258\xff\\object}"),
+         u"\u00ff\ufffc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        QString error;
+        ASSERT_TRUE(RtfParse(c.rtf, &doc, &error)) << error.toStdString();
+        EXPECT_EQ(doc.toPlainText(), QString::fromUtf16(c.shown));
+        const QByteArray written = RtfGenerate(&doc);
+        QTextDocument again;
+        ASSERT_TRUE(RtfParse(written, &again, &error)) << error.toStdString();
+        EXPECT_EQ(again.toRawText(), doc.toRawText()) << written.toStdString();
+    }
+}
+
 TEST(RichTextReading, TabStopsKeepTheirAlignmentInOrder)
 {
     struct Case {

@@ -59,6 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     addSeed("{\\rtf{\\fonttbl{\\f0 A;}{\\f1 A\\{;}}\\v a\\f1 b}");
     addSeed("{\\rtf{\\fonttbl{\\f0 " + std::string(30, 'x') + ";}{\\f1 " + std::string(30, 'x') +
             " y;}}\\v a\\f1 b}");
+    // A Vietnamese letter held back by the converter when an object begins.
+    addSeed("{\\rtf{\\ansicpg1258\xFF\\object}");
     return 0;
 }
 
