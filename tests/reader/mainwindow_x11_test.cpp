@@ -386,7 +386,7 @@ TEST_F(ProgramOnX, QuitSignalsCloseTheProgramAndKeepTheReadersPlace)
         ASSERT_TRUE(m_app.waitForFinished(120000)) << "the program did not end";
         EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit) << "ended by the signal";
         EXPECT_EQ(m_app.exitCode(), 0);
-        EXPECT_EQ(SavedPage(config), QStringLiteral("B01C001.htm"));
+        EXPECT_EQ(SavedPage(config).toStdString(), "B01C001.htm");
     }
 }
 
