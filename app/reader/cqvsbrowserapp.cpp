@@ -22,12 +22,14 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -74,6 +76,28 @@ const char* const kDefaultWebPages[] = {
     "https://versehall.org/readings/wuxandi.html",
     "https://versehall.org/download/yolathan-readings.html",
 };
+
+// Cancels the modal dialogs and message boxes from the top down, so their event loops end and the
+// code that opened them carries on to its end as after a Cancel.
+void CancelModalDialogs()
+{
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            return;  // it refused: closing the frame still ends every event loop
+    }
+}
+
+// Closes the frame from the event loop, as its close button does, once the dialogs cancelled now
+// have returned to their callers.
+void CloseFrameSoon(CMainFrame* frame)
+{
+    if (frame)
+        QTimer::singleShot(0, frame, [frame] { frame->close(); });
+}
 
 }  // namespace
 
@@ -254,6 +278,8 @@ int CQvsBrowserApp::Run()
 {
     if (InitInstance()) {
         m_bInMainLoop = 1;
+        if (m_bQuitRequested)
+            CloseFrameSoon(m_pMainWnd);
         QApplication::exec();
         m_bInMainLoop = 0;
     }
@@ -266,9 +292,22 @@ void CQvsBrowserApp::EndMainLoop()
         QCoreApplication::quit();
 }
 
+void CQvsBrowserApp::OnQuitSignal()
+{
+    if (m_bQuitRequested)
+        return;
+    m_bQuitRequested = 1;
+    CancelModalDialogs();
+    // Before the main loop runs, the frame may not exist yet or a close would not end the loop:
+    // Run closes it then.
+    if (m_bInMainLoop)
+        CloseFrameSoon(m_pMainWnd);
+}
+
 int CQvsBrowserApp::ExitInstance()
 {
     m_bStartDone = 0;
+    m_bQuitRequested = 0;
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
     delete m_pDocument;

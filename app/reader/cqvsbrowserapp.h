@@ -78,6 +78,10 @@ public:
     int Run();
     // Ends the main loop when it runs (closing the frame ends the program); nothing otherwise.
     void EndMainLoop();
+    // A signal asked the program to end: the open dialogs are cancelled and the frame closes as
+    // its close button closes it, or, during the start, as soon as the start is done. Further
+    // calls until the run has ended change nothing.
+    void OnQuitSignal();
     // The answer to an exception that escaped an event handler: swallowed, result 0.
     LONG ProcessWndProcException(const char* what);
 
@@ -166,6 +170,7 @@ public:
     CQvsBrowserDoc* m_pDocument = nullptr;
     BOOL m_bInMainLoop = 0;  // set by Run while the event loop runs
     BOOL m_bStartDone = 0;   // set when InitInstance has made the window, cleared by ExitInstance
+    BOOL m_bQuitRequested = 0;  // set by OnQuitSignal, cleared by ExitInstance
 };
 
 extern CQvsBrowserApp theApp;

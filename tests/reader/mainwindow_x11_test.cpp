@@ -5,16 +5,23 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -30,6 +37,49 @@ int WinInfoValue(const QString& info, const QString& label)
             return trimmed.mid(label.size() + 1).trimmed().toInt();
     }
     return -1;
+}
+
+// A TCP port on the loopback that nothing listens on now.
+int FreePort()
+{
+    QTcpServer server;
+    return server.listen(QHostAddress::LocalHost) ? server.serverPort() : 0;
+}
+
+// The addresses of the pages the web engine shows, as its debugging port lists them; empty while
+// the port does not answer.
+QStringList ShownPages(int port)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("10"),
+                QStringLiteral("http://127.0.0.1:%1/json/list").arg(port)});
+    curl.waitForFinished(15000);
+    QStringList urls;
+    const QJsonArray pages = QJsonDocument::fromJson(curl.readAllStandardOutput()).array();
+    for (const QJsonValue& page : pages)
+        urls << page.toObject().value(QStringLiteral("url")).toString();
+    return urls;
+}
+
+bool Shows(const QStringList& urls, const QString& page)
+{
+    for (const QString& url : urls)
+        if (url.endsWith(QLatin1Char('/') + page))
+            return true;
+    return false;
+}
+
+// The page in the settings file of a configuration folder.
+QString SavedPage(const QString& configHome)
+{
+    QFile file(configHome + QStringLiteral("/Versehall/Settings.ini"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<no settings file>");
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("szURL="))
+            return QString::fromUtf8(line.mid(6)).trimmed();
+    return QStringLiteral("<no szURL>");
 }
 
 struct Stopper {
@@ -51,12 +101,19 @@ protected:
     // Starts all three; the program with the extra environment. A test that lacks a tool skips.
     void Start(const QProcessEnvironment& extra = QProcessEnvironment())
     {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import"}) {
+        StartDisplay();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        StartProgram(extra);
+    }
+
+    // Xvfb and openbox on a temporary runtime tree.
+    void StartDisplay()
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "curl"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 SKIP_FOR_MISSING_PART(tool << " is not installed");
         }
-        const QString program = QStringLiteral(VERSEHALL_STAGE_DIR "/versehall");
-        ASSERT_TRUE(QFileInfo::exists(program));
         const std::filesystem::path home = testsupport::makeRuntimeTree();
 
         m_xvfb.start(QStringLiteral("Xvfb"),
@@ -83,7 +140,13 @@ protected:
                                                   QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                 .contains(QLatin1String("window id"));
         })) << "openbox did not start";
+    }
 
+    // The program on the display, with the extra environment; again once it has ended.
+    void StartProgram(const QProcessEnvironment& extra = QProcessEnvironment())
+    {
+        const QString program = QStringLiteral(VERSEHALL_STAGE_DIR "/versehall");
+        ASSERT_TRUE(QFileInfo::exists(program));
         QProcessEnvironment appEnv = m_env;
         appEnv.insert(extra);
         m_app.setProcessEnvironment(appEnv);
@@ -248,6 +311,83 @@ TEST_F(ProgramOnX, SearchPaneOpensInsideTheScreenWithALargeFont)
     EXPECT_TRUE(screen.contains(frame))
         << "pane at " << frame.x() << "," << frame.y() << " size " << frame.width() << "x"
         << frame.height() << "; see " << shot.toStdString();
+}
+
+// A logout, kill or Ctrl+C ends the program as its close button does: a reader who went from the
+// saved chapter to Genesis 1 finds Genesis 1 at the next start, and the program ends with status 0,
+// also with the About box open and with a second signal during the close.
+TEST_F(ProgramOnX, QuitSignalsCloseTheProgramAndKeepTheReadersPlace)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> sent;  // one after the other
+        bool aboutOpen;
+    };
+    const Case cases[] = {
+        {"SIGTERM", {SIGTERM}, false},
+        {"SIGHUP with the About box open", {SIGHUP}, true},
+        {"SIGINT", {SIGINT}, false},
+        {"SIGTERM twice with the About box open", {SIGTERM, SIGTERM}, true},
+    };
+    StartDisplay();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The reader's place of the last run is John 3.
+        const QString config = QString::fromStdString(testsupport::makeTempDir("quitconfig").string());
+        QDir().mkpath(config + QStringLiteral("/Versehall"));
+        QFile settings(config + QStringLiteral("/Versehall/Settings.ini"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nszURL=B43C003.htm\n");
+        settings.close();
+        const int port = FreePort();
+        ASSERT_NE(port, 0);
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        extra.insert(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"),
+                     QStringLiteral("127.0.0.1:%1").arg(port));
+        StartProgram(extra);
+        if (HasFatalFailure())
+            return;
+
+        QString state;
+        const QString main = MaximisedMainWindow(&state);
+        ASSERT_FALSE(main.isEmpty()) << "no window appeared; program output: "
+                                     << m_app.readAllStandardError().left(2000).toStdString();
+        // The start shows the saved chapter; the tree pane, which has the keys, then goes down
+        // from its root to Genesis, which opens its first chapter.
+        QStringList shown;
+        ASSERT_TRUE(WaitFor([&] {
+            shown = ShownPages(port);
+            return Shows(shown, QStringLiteral("B43C003.htm"));
+        })) << "the saved chapter was never shown: " << shown.join(' ').toStdString();
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"),
+                                         QStringLiteral("150"), QStringLiteral("Down"),
+                                         QStringLiteral("Down")});
+        ASSERT_TRUE(WaitFor([&] { return Shows(ShownPages(port), QStringLiteral("B01C001.htm")); }))
+            << "the tree did not go to Genesis";
+        if (c.aboutOpen) {
+            Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"),
+                                             QStringLiteral("150"), QStringLiteral("alt+h"),
+                                             QStringLiteral("Return")});
+            ASSERT_TRUE(WaitFor([&] {
+                return !Tool(QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--name"), QStringLiteral("^About Versehall$")})
+                            .trimmed()
+                            .isEmpty();
+            })) << "the About box did not open";
+        }
+
+        for (int signal : c.sent)
+            ::kill(pid_t(m_app.processId()), signal);
+        ASSERT_TRUE(m_app.waitForFinished(120000)) << "the program did not end";
+        EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit) << "ended by the signal";
+        EXPECT_EQ(m_app.exitCode(), 0);
+        EXPECT_EQ(SavedPage(config).toStdString(), "B01C001.htm");
+    }
 }
 
 }  // namespace
