@@ -5,11 +5,14 @@
 #include "app/reader/programfonts.h"
 #include "common/qvs_common.h"
 #include "platform/qtstring.h"
+#include "tests/support/settingsfile.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLineEdit>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +39,43 @@ QString InstalledFace()
     return families.isEmpty() ? QString() : families.first();
 }
 
-TEST(ProgramFonts, FromSavedSettings)
+// The application's fonts and font settings as they were before a test, put back after it: the
+// tests here save faces and sizes, which every later start of the program in this binary would
+// read, and rebuild the fonts every pane takes.
+class KeepsTheFonts : public ::testing::Test {
+protected:
+    ~KeepsTheFonts() override
+    {
+        theApp.m_strFontFace = face;
+        theApp.m_nFontPointSize = points;
+        theApp.m_fontMain = main;
+        theApp.m_font10pt = font10;
+        theApp.m_font11pt = font11;
+        theApp.m_font14ptBold = font14Bold;
+        theApp.m_hMainFont = hadMainFont ? &*theApp.m_fontMain : nullptr;
+        theApp.m_bMenuFont = menuFont;
+        theApp.m_bSmallFont = smallFont;
+        theApp.m_strFallbackFace = fallbackFace;
+        theApp.m_bFallbackFaceFound = fallbackFound;
+    }
+
+    testsupport::SettingsFileKept settings;
+    QString face = theApp.m_strFontFace;
+    int points = theApp.m_nFontPointSize;
+    std::optional<QFont> main = theApp.m_fontMain;
+    std::optional<QFont> font10 = theApp.m_font10pt;
+    std::optional<QFont> font11 = theApp.m_font11pt;
+    std::optional<QFont> font14Bold = theApp.m_font14ptBold;
+    bool hadMainFont = theApp.m_hMainFont != nullptr;
+    BOOL menuFont = theApp.m_bMenuFont;
+    BOOL smallFont = theApp.m_bSmallFont;
+    QString fallbackFace = theApp.m_strFallbackFace;
+    BOOL fallbackFound = theApp.m_bFallbackFaceFound;
+};
+
+class ProgramFonts : public KeepsTheFonts {};
+
+TEST_F(ProgramFonts, FromSavedSettings)
 {
     struct Case {
         const char16_t* face;
@@ -81,7 +120,7 @@ TEST(ProgramFonts, FromSavedSettings)
     EXPECT_EQ(SavedFace(), georgia);
 }
 
-TEST(ProgramFonts, RebuildWithoutFaceLeavesNoFont)
+TEST_F(ProgramFonts, RebuildWithoutFaceLeavesNoFont)
 {
     ASSERT_TRUE(theApp.RebuildFonts(QStringLiteral("Serif"), 10));
     EXPECT_EQ(theApp.m_nFontPointSize, 10);
@@ -108,7 +147,7 @@ struct FakeFontDialog {
     }
 };
 
-class FontChooserTest : public ::testing::Test {
+class FontChooserTest : public KeepsTheFonts {
 protected:
     void SetUp() override { old = SetFontDialogRunner(&FakeFontDialog::Run); }
     void TearDown() override { SetFontDialogRunner(old); }
@@ -275,7 +314,9 @@ TEST_F(SetFontDialogTest, CancelEmptiesAndChooserKeepsOutOfRangeSize)
     EXPECT_EQ(dialog.m_cboSize->currentText(), QStringLiteral("8"));
 }
 
-TEST(BigFontSetting, OnlyExactBigChoosesBigStyles)
+class BigFontSetting : public KeepsTheFonts {};
+
+TEST_F(BigFontSetting, OnlyExactBigChoosesBigStyles)
 {
     struct Case {
         const char16_t* value;
@@ -287,7 +328,6 @@ TEST(BigFontSetting, OnlyExactBigChoosesBigStyles)
         theApp.ReadEarlySettings();
         EXPECT_EQ(theApp.m_bSmallFont, c.small) << QString::fromUtf16(c.value).toStdString();
     }
-    theApp.m_bSmallFont = 1;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -143,70 +144,119 @@ void RemoveTree(const fs::path& root)
     fs::remove_all(root, error);
 }
 
-TEST(ReadOnlyTree, RunsFromTheUsersCopy)
+// A folder that goes, with all it holds, when its owner goes, however the test ended.
+struct RemovedAtEnd {
+    fs::path path;
+    ~RemovedAtEnd() { RemoveTree(path); }
+};
+
+// The leak checker's options for the other user: the suppressions file they name lies in the
+// checkout, which that user may not be able to enter, so a copy in folder is named instead.
+std::string LeakOptionsWithACopyIn(const fs::path& folder)
 {
-    std::vector<std::string> command;
-    const passwd* nobody = nullptr;
-    if (::geteuid() == 0) {
-        // Root ignores the mode bits: the program runs as a user who does not own the tree.
-        nobody = ::getpwnam("nobody");
-        if (!nobody || ::access("/usr/sbin/runuser", X_OK) != 0)
-            SKIP_FOR_MISSING_PART("running as root without the user \"nobody\" or runuser");
-        command = {"/usr/sbin/runuser", "-u", "nobody", "--"};
-    }
+    const char* options = std::getenv("LSAN_OPTIONS");
+    if (!options)
+        return std::string();
+    std::string text = options;
+    const std::string key = "suppressions=";
+    size_t at = text.find(key);
+    while (at != std::string::npos && at != 0 && text[at - 1] != ':')
+        at = text.find(key, at + 1);
+    if (at == std::string::npos)
+        return text;
+    const size_t begin = at + key.size();
+    const size_t end = std::min(text.find(':', begin), text.size());
+    const fs::path copy = folder / "lsan.supp";
+    std::error_code error;
+    fs::copy_file(text.substr(begin, end - begin), copy, error);
+    return text.replace(begin, end - begin, copy.string());
+}
 
-    // The checkout may lie in a folder closed to other users (root's home): the installed tree
-    // (its chapter pages copied, not linked back into the checkout), this binary and its
-    // libraries go to a shared folder, laid out as the build lays them out.
-    const fs::path staged = testsupport::makeRuntimeTree();
-    const fs::path install = MakeSharedDir("versehall-install");
-    const fs::path home = MakeSharedDir("versehall-home");
-    struct Cleanup {
-        fs::path install, home;
-        ~Cleanup()
-        {
-            RemoveTree(install);
-            RemoveTree(home);
+// An installed tree that its user cannot write, and a run of a child test of this binary on it
+// as that user: "nobody" when the tests run as root (root ignores the mode bits), else this user
+// with the tree's write bits taken away. The checkout may lie in a folder closed to other users
+// (root's home, mode 0700), so the tree (its chapter pages copied, not linked back into the
+// checkout), this binary with its libraries (in the tree, as the build lays them out) and the
+// leak suppressions go to a folder open to all; the run gets a home folder of its own. Both
+// folders go when the test ends, also when it fails or skips.
+class ReadOnlyTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() == 0) {
+            nobody = ::getpwnam("nobody");
+            if (!nobody || ::access("/usr/sbin/runuser", X_OK) != 0)
+                SKIP_FOR_MISSING_PART("running as root without the user \"nobody\" or runuser");
         }
-    } cleanup{install, home};
-    ASSERT_FALSE(install.empty());
-    ASSERT_FALSE(home.empty());
-    const fs::path tree = install / "tree";
-    fs::copy(staged, tree, fs::copy_options::recursive);
-    const fs::path binary = QCoreApplication::applicationFilePath().toStdString();
-    const fs::path self = install / "bin" / binary.filename();
-    fs::create_directories(self.parent_path());
-    fs::copy_file(binary, self);
-    fs::permissions(install / "bin", fs::perms(0755));
+        install.path = MakeSharedDir("versehall-install");
+        home.path = MakeSharedDir("versehall-home");
+        ASSERT_FALSE(install.path.empty());
+        ASSERT_FALSE(home.path.empty());
+        tree = install.path / "tree";
+        fs::copy(testsupport::stageDir(), tree, fs::copy_options::recursive);
+        const fs::path binary = QCoreApplication::applicationFilePath().toStdString();
+        self = install.path / "bin" / binary.filename();
+        fs::create_directories(self.parent_path());
+        fs::copy_file(binary, self);
+        fs::permissions(install.path / "bin", fs::perms(0755));
+        leakOptions = LeakOptionsWithACopyIn(install.path);
 
-    if (nobody) {
-        ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
-        ASSERT_EQ(RunAndWait({command[0], "-u", "nobody", "--", "test", "-x", self.string()}), 0)
-            << "the user \"nobody\" cannot run " << self
-            << ": the temporary folder must be open to other users";
-    } else {
-        for (const auto& entry : fs::recursive_directory_iterator(tree))
-            if (entry.is_directory() && !entry.is_symlink())
-                fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write |
-                                                  fs::perms::others_write,
-                                fs::perm_options::remove);
-        fs::permissions(tree, fs::perms::owner_write, fs::perm_options::remove);
+        if (nobody) {
+            ::chown(home.path.c_str(), nobody->pw_uid, nobody->pw_gid);
+            ASSERT_EQ(RunAndWait({"/usr/sbin/runuser", "-u", "nobody", "--", "test", "-x",
+                                  self.string()}),
+                      0)
+                << "the user \"nobody\" cannot run " << self
+                << ": the temporary folder must be open to other users";
+        } else {
+            for (const auto& entry : fs::recursive_directory_iterator(tree))
+                if (entry.is_directory() && !entry.is_symlink())
+                    fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write |
+                                                      fs::perms::others_write,
+                                    fs::perm_options::remove);
+            fs::permissions(tree, fs::perms::owner_write, fs::perm_options::remove);
+        }
     }
-    const auto before = Listing(tree);
 
-    command.insert(command.end(),
-                   {"env", "VERSEHALL_READONLY_CHILD=1", "VERSEHALL_HOME=" + tree.string(),
-                    "LD_LIBRARY_PATH=" + tree.string(),
-                    "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
-                    "TMPDIR=" + home.string(), "VERSEHALL_TEST_SANDBOX=" + home.string(),
-                    "QT_QPA_PLATFORM=offscreen",
-                    "QTWEBENGINE_DISABLE_SANDBOX=1", self.string(),
-                    "--gtest_filter=ReadOnlyTreeChild.*"});
-    EXPECT_EQ(RunAndWait(command), 0) << "the run as another user failed; its output is above";
+    // Runs ReadOnlyTreeChild.<test> of the copied binary on the tree, with the environment given
+    // besides the run's own; its exit code.
+    int RunChild(const std::string& test, const std::vector<std::string>& environment)
+    {
+        std::vector<std::string> command;
+        if (nobody)
+            command = {"/usr/sbin/runuser", "-u", "nobody", "--"};
+        command.insert(command.end(),
+                       {"env", "VERSEHALL_HOME=" + tree.string(), "LD_LIBRARY_PATH=" + tree.string(),
+                        "HOME=" + home.path.string(), "TMPDIR=" + home.path.string(),
+                        "VERSEHALL_TEST_SANDBOX=" + home.path.string(), "QT_QPA_PLATFORM=offscreen",
+                        "QTWEBENGINE_DISABLE_SANDBOX=1"});
+        if (!leakOptions.empty())
+            command.push_back("LSAN_OPTIONS=" + leakOptions);
+        command.insert(command.end(), environment.begin(), environment.end());
+        // One run of the child, whatever repeat the parent's environment asks for.
+        command.insert(command.end(), {self.string(), "--gtest_repeat=1",
+                                       "--gtest_filter=ReadOnlyTreeChild." + test});
+        return RunAndWait(command);
+    }
+
+    const passwd* nobody = nullptr;
+    RemovedAtEnd install, home;
+    fs::path tree, self;
+    std::string leakOptions;
+};
+
+TEST_F(ReadOnlyTree, RunsFromTheUsersCopy)
+{
+    const auto before = Listing(tree);
+    EXPECT_EQ(RunChild("StartsWritesAndChangesThemesWithoutAFailure",
+                       {"VERSEHALL_READONLY_CHILD=1",
+                        "XDG_DATA_HOME=" + (home.path / "data").string()}),
+              0)
+        << "the run as another user failed; its output is above";
 
     // The installed tree is as it was; the user's copy holds what the program wrote.
     EXPECT_EQ(Listing(tree), before);
-    EXPECT_TRUE(fs::is_regular_file(home / "data" / "Versehall" / "config" / "zem.vdf"));
+    EXPECT_TRUE(fs::is_regular_file(home.path / "data" / "Versehall" / "config" / "zem.vdf"));
 }
 
 TEST(UserTree, RefreshedWhereTheInstalledFileIsNewer)
@@ -370,49 +420,15 @@ TEST(ReadOnlyTreeChild, ReportsTheFailedCopyOnceAndRunsFromTheInstall)
     platform::setMessageHook(nullptr);
 }
 
-TEST(ReadOnlyTree, ACopyThatCannotBeMadeIsReportedOnce)
+TEST_F(ReadOnlyTree, ACopyThatCannotBeMadeIsReportedOnce)
 {
-    const fs::path staged = testsupport::makeRuntimeTree();
-    const fs::path install = MakeSharedDir("versehall-install");
-    const fs::path home = MakeSharedDir("versehall-home");
-    ASSERT_FALSE(install.empty());
-    ASSERT_FALSE(home.empty());
-    fs::copy(staged, install / "tree", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    const fs::path tree = install / "tree";
     // The data folder's parent is a file, so the copy cannot be made, for root too.
-    { std::ofstream(home / "blocked") << "not a folder"; }
-
-    std::vector<std::string> command;
-    const std::string self = QCoreApplication::applicationFilePath().toStdString();
-    if (::geteuid() == 0) {
-        const passwd* nobody = ::getpwnam("nobody");
-        if (!nobody || ::access("/usr/sbin/runuser", X_OK) != 0)
-            SKIP_FOR_MISSING_PART("running as root without the user \"nobody\" or runuser");
-        ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
-        command = {"/usr/sbin/runuser", "-u", "nobody", "--"};
-        if (RunAndWait({"/usr/sbin/runuser", "-u", "nobody", "--", "test", "-x", self}) != 0)
-            SKIP_FOR_MISSING_PART("the user \"nobody\" cannot run " << self);
-    } else {
-        for (const auto& entry : fs::recursive_directory_iterator(tree))
-            if (entry.is_directory() && !entry.is_symlink())
-                fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::remove);
-        fs::permissions(tree, fs::perms::owner_write, fs::perm_options::remove);
-    }
-    command.insert(command.end(),
-                   {"env", "VERSEHALL_COPY_FAILS_CHILD=1", "VERSEHALL_HOME=" + tree.string(),
-                    "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "blocked" / "data").string(),
-                    "TMPDIR=" + home.string(), "VERSEHALL_TEST_SANDBOX=" + home.string(),
-                    "QT_QPA_PLATFORM=offscreen", "QTWEBENGINE_DISABLE_SANDBOX=1", self,
-                    "--gtest_filter=ReadOnlyTreeChild.ReportsTheFailedCopyOnceAndRunsFromTheInstall"});
-    EXPECT_EQ(RunAndWait(command), 0) << "the run as another user failed; its output is above";
-
-    if (::geteuid() != 0)
-        for (const auto& entry : fs::recursive_directory_iterator(tree))
-            if (entry.is_directory() && !entry.is_symlink())
-                fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-    fs::permissions(tree, fs::perms::owner_write, fs::perm_options::add);
-    fs::remove_all(install);
-    fs::remove_all(home);
+    { std::ofstream(home.path / "blocked") << "not a folder"; }
+    EXPECT_EQ(RunChild("ReportsTheFailedCopyOnceAndRunsFromTheInstall",
+                       {"VERSEHALL_COPY_FAILS_CHILD=1",
+                        "XDG_DATA_HOME=" + (home.path / "blocked" / "data").string()}),
+              0)
+        << "the run as another user failed; its output is above";
 }
 
 // Message boxes shown while a trigger runs: their texts, each checked for its owner.

@@ -339,11 +339,16 @@ TEST(SearchHits, ClicksInTheCheckZoneDoNotSelect)
 TEST(SearchHits, SpaceScrollsTheSelectedHitIntoView)
 {
     CBibleSearchDialog pane;
-    pane.resize(900, 226 + 200);
+    pane.resize(900, 600);
     pane.show();
     pane.QueryEdit()->setText(QStringLiteral("Abraham"));
     ASSERT_GT(pane.SearchOnConnection(searchtest::Connection()), 100);
     CTableList* list = pane.HitList();
+    QCoreApplication::processEvents();
+    // Room for five rows, however high the program fonts make them.
+    const int rowHeight = list->visualRect(pane.HitModel()->index(0, 0)).height();
+    ASSERT_GT(rowHeight, 0);
+    pane.resize(900, pane.height() - list->viewport()->height() + 5 * rowHeight);
     QCoreApplication::processEvents();
     const auto whollyShown = [&](int row) {
         return list->viewport()->rect().contains(
