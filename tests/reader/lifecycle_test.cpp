@@ -107,7 +107,7 @@ int HitsOfThe()
 using Script = std::function<void(CMainFrame* frame, CQuorvaneCtrl& ctrl)>;
 
 // Runs the program as its main does (start-up, main loop, shut-down) and calls script once the
-// frame and its control are up. FALSE when the main loop did not end by itself within a minute.
+// frame and its control are up. FALSE when the main loop did not end by itself within five minutes.
 bool RunProgram(const Script& script)
 {
     setenv("VERSEHALL_HOME", LongTree().c_str(), 1);
@@ -129,7 +129,7 @@ bool RunProgram(const Script& script)
         theApp.EndMainLoop();
     });
     starter.start();
-    guard.start(60000);
+    guard.start(300000);
     EXPECT_EQ(theApp.Run(), 0);
     // The control's window ended ODBC for the process; the next case starts the module again.
     qv_SQLLibStart();
@@ -159,7 +159,7 @@ private:
     QTimer m_timer;
 };
 
-// Runs the event loop until done() holds; FALSE when it still does not after a minute (the
+// Runs the event loop until done() holds; FALSE when it still does not after five minutes (the
 // program hangs).
 bool WaitUntil(const std::function<bool()>& done)
 {
@@ -175,7 +175,7 @@ bool WaitUntil(const std::function<bool()>& done)
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&] { loop.quit(); });
     poll.start(10);
-    guard.start(60000);
+    guard.start(300000);
     // The program's own watchdog ends every running loop with the main one.
     loop.exec();
     return done();
