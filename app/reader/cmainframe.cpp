@@ -1,6 +1,8 @@
 #include "app/reader/cmainframe.h"
 
+#include "app/control/cbrowserworkspace.h"
 #include "app/control/cquorvanectrl.h"
+#include "app/panes/chtmlpane.h"
 #include "app/reader/cgui_toolbar.h"
 #include "app/reader/cqvsbrowserapp.h"
 #include "app/reader/cqvsbrowsercview.h"
@@ -21,6 +23,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QShortcut>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -28,6 +31,12 @@ constexpr int kStartPageDelayMs = 2000;
 constexpr int kChapterDelayMs = 500;
 constexpr int kIdleUpdateMs = 250;
 constexpr int kMaxToolTip = 79;
+
+bool HtmlPaneLoading(CQuorvaneCtrl& ctrl)
+{
+    CHtmlPane* html = ctrl.Workspace() ? ctrl.Workspace()->HtmlView() : nullptr;
+    return html && html->Host().Page() && html->Host().Page()->isLoading();
+}
 
 }  // namespace
 
@@ -387,6 +396,13 @@ void CMainFrame::OnStartPageTimer()
         DecideStartPage(saved, theApp.m_bIndex2, theApp.m_strNextTargetFrame, theApp.m_nTranslation);
     if (step.kind == StartPageStep::Nothing)
         return;
+    // The chapter goes into a frame of the contents page, which a busy machine may still be
+    // loading after the delay: the frame would then be looked for in the page before, and the
+    // contents' own frames would load their first chapter over the one sent.
+    if (step.kind == StartPageStep::ShowChapterInFrame && HtmlPaneLoading(ctrl)) {
+        m_startPageTimer.start(kChapterDelayMs);
+        return;
+    }
     ctrl.ShowWorkspacePage(step.page);
     theApp.m_strNextTargetFrame = step.nextTarget;
     if (step.restartMs > 0)

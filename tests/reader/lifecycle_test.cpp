@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
 
@@ -338,8 +339,22 @@ TEST(Lifecycle, PageGeneratorStartedDuringAFetchDoesNotRun)
     EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
 }
 
+QTimer* StartPageTimer(CMainFrame* frame)
+{
+    return frame ? frame->findChild<QTimer*>(QStringLiteral("startPageTimer")) : nullptr;
+}
+
+// The state of the document in the "bible" frame of the shown page and its page's name
+// ("complete B19C023.htm"); empty when the shown page has no such frame.
+const QString kBibleFrame = QStringLiteral(
+    "(function(){var f=window.frames['bible'];if(!f||f===window)return '';"
+    "try{return f.document.readyState+' '+f.location.pathname.split('/').pop();}"
+    "catch(e){return 'unreadable';}})()");
+
 // The start-page timer with a saved chapter and the two-frame contents: the contents page comes
-// first, then the saved chapter in the contents' "bible" frame, and nothing after.
+// first, then the saved chapter in the contents' "bible" frame, and nothing after. On a busy
+// machine the chapter is sent while the contents are still on their way, whose frames must not
+// then load their own first chapter over it.
 TEST(Lifecycle, StartPageTimerShowsTheContentsThenTheSavedChapter)
 {
     char16_t index2[QV_SETTING_TEXT_SIZE] = {};
@@ -347,33 +362,52 @@ TEST(Lifecycle, StartPageTimerShowsTheContentsThenTheSavedChapter)
     qv_SetCurrentURL(u"B19C023.htm");
     qv_SetIndex2(u"on");
     QStringList shown;
+    // What the reader sees once the start has settled: both steps of the timer taken, nothing
+    // loading, and the frame showing the page recorded (or no such frame).
+    struct Seen {
+        bool asking = false;
+        bool settled = false;
+        QString view;
+        QString frame;
+    } seen;
     const bool ended = RunProgram([&](CMainFrame* frame, CQuorvaneCtrl& ctrl) {
-        auto* watch = new QTimer(frame);
-        QObject::connect(watch, &QTimer::timeout, [&, frame, watch] {
-            const QString page = ctrl.Workspace()->m_strCurrentPage;
-            if (!page.isEmpty() && (shown.isEmpty() || shown.back() != page))
-                shown.push_back(page);
-            if (shown.contains(QStringLiteral("B19C023.htm")) && theApp.m_strNextTargetFrame.isEmpty()) {
-                watch->stop();
-                // A little longer: a wrong sequence would show a further page now.
-                QTimer::singleShot(800, frame, [frame] { frame->close(); });
-            }
+        CBrowserWorkspace* workspace = ctrl.Workspace();
+        QWebEnginePage* page = workspace->HtmlView() ? workspace->HtmlView()->Host().Page() : nullptr;
+        ASSERT_NE(page, nullptr);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&, frame, workspace, page] {
+            const QString current = workspace->m_strCurrentPage;
+            if (!current.isEmpty() && (shown.isEmpty() || shown.back() != current))
+                shown.push_back(current);
+            if (seen.asking || StartPageTimer(frame)->isActive() || !theApp.m_strNextTargetFrame.isEmpty())
+                return;
+            seen.asking = true;
+            page->runJavaScript(kBibleFrame, [&seen, workspace, page](const QVariant& answer) {
+                seen.asking = false;
+                const QString inFrame = answer.toString();
+                if (!answer.isValid() || page->isLoading())
+                    return;
+                if (!inFrame.isEmpty() && inFrame != QStringLiteral("complete ") + workspace->m_strCurrentPage)
+                    return;
+                seen.view = page->url().fileName();
+                seen.frame = inFrame.section(u' ', 1);
+                seen.settled = true;
+            });
         });
-        watch->start(10);
-        QTimer::singleShot(10000, frame, [frame] { frame->close(); });
+        watch.start(20);
+        EXPECT_TRUE(WaitUntil([&] { return seen.settled; }));
+        watch.stop();
+        frame->close();
     });
     qv_SetIndex2(index2);
     EXPECT_TRUE(ended);
+    EXPECT_EQ(seen.view.toStdString(), "index2.htm");
+    EXPECT_EQ(seen.frame.toStdString(), "B19C023.htm");
     const qsizetype contents = shown.indexOf(QStringLiteral("index2.htm"));
     ASSERT_GE(contents, 0) << shown.join(' ').toStdString();
     EXPECT_EQ(shown.mid(contents), QStringList({QStringLiteral("index2.htm"), QStringLiteral("B19C023.htm")}))
         << shown.join(' ').toStdString();
     EXPECT_EQ(SavedPage(), QStringLiteral("B19C023.htm"));
-}
-
-QTimer* StartPageTimer(CMainFrame* frame)
-{
-    return frame ? frame->findChild<QTimer*>(QStringLiteral("startPageTimer")) : nullptr;
 }
 
 // The reader reading a message box of the start: its own event loop runs until the start-page
