@@ -29,6 +29,9 @@ namespace {
 
 constexpr int kStartPageDelayMs = 2000;
 constexpr int kChapterDelayMs = 500;
+// How often the chapter step waits for the contents page: a page whose recording cannot start
+// (no sound device) may never end its load, and the chapter then goes all the same.
+constexpr int kMaxFrameWaits = 20;
 constexpr int kIdleUpdateMs = 250;
 constexpr int kMaxToolTip = 79;
 
@@ -399,7 +402,9 @@ void CMainFrame::OnStartPageTimer()
     // The chapter goes into a frame of the contents page, which a busy machine may still be
     // loading after the delay: the frame would then be looked for in the page before, and the
     // contents' own frames would load their first chapter over the one sent.
-    if (step.kind == StartPageStep::ShowChapterInFrame && HtmlPaneLoading(ctrl)) {
+    if (step.kind == StartPageStep::ShowChapterInFrame && HtmlPaneLoading(ctrl) &&
+        m_nFrameWaits < kMaxFrameWaits) {
+        ++m_nFrameWaits;
         m_startPageTimer.start(kChapterDelayMs);
         return;
     }

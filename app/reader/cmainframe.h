@@ -103,6 +103,7 @@ private:
     CQvsBrowserCView* m_pView = nullptr;
     QTimer m_startPageTimer;  // a child named "startPageTimer"
     bool m_bStartPageBegun = false;  // the timer has taken its first step
+    int m_nFrameWaits = 0;  // times the chapter step waited for the contents page to load
     QTimer m_idleTimer;
     BOOL m_bFullScreen = 0;
     BOOL m_bMaximizedBefore = 0;

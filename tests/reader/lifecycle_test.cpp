@@ -15,12 +15,12 @@
 #include "platform/hooks.h"
 #include "tests/reader/qstring_print.h"
 #include "tests/reader/search_fixture.h"
+#include "tests/support/settingsfile.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -41,13 +41,7 @@ using searchtest::LikeContains;
 // from its own cache).
 QString SavedPage()
 {
-    QFile file(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Versehall/Settings.ini");
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<no settings file>");
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("szURL="))
-            return QString::fromUtf8(line.mid(6)).trimmed();
-    return QStringLiteral("<no szURL>");
+    return testsupport::SavedPageIn(qEnvironmentVariable("XDG_CONFIG_HOME"));
 }
 
 // A click as the window system delivers it: press and release in the middle of the widget.

@@ -2,6 +2,7 @@
 // its caption on the screen, and the floating search pane opens inside the screen even with a large
 // font setting. Screenshots of the screen are kept for people to look at.
 #include "tests/support/sandbox.h"
+#include "tests/support/settingsfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -68,18 +69,6 @@ bool Shows(const QStringList& urls, const QString& page)
         if (url.endsWith(QLatin1Char('/') + page))
             return true;
     return false;
-}
-
-// The page in the settings file of a configuration folder.
-QString SavedPage(const QString& configHome)
-{
-    QFile file(configHome + QStringLiteral("/Versehall/Settings.ini"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<no settings file>");
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("szURL="))
-            return QString::fromUtf8(line.mid(6)).trimmed();
-    return QStringLiteral("<no szURL>");
 }
 
 struct Stopper {
@@ -386,7 +375,7 @@ TEST_F(ProgramOnX, QuitSignalsCloseTheProgramAndKeepTheReadersPlace)
         ASSERT_TRUE(m_app.waitForFinished(120000)) << "the program did not end";
         EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit) << "ended by the signal";
         EXPECT_EQ(m_app.exitCode(), 0);
-        EXPECT_EQ(SavedPage(config).toStdString(), "B01C001.htm");
+        EXPECT_EQ(testsupport::SavedPageIn(config).toStdString(), "B01C001.htm");
     }
 }
 

@@ -38,4 +38,15 @@ SettingsFileKept::~SettingsFileKept()
     fs::last_write_time(m_path, m_time, error);
 }
 
+QString SavedPageIn(const QString& configHome)
+{
+    QFile file(configHome + QStringLiteral("/Versehall/Settings.ini"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<no settings file>");
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("szURL="))
+            return QString::fromUtf8(line.mid(6)).trimmed();
+    return QStringLiteral("<no szURL>");
+}
+
 }  // namespace testsupport

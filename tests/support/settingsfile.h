@@ -1,6 +1,8 @@
 // The reader's settings file of a test binary, kept as it was across a test that saves settings.
 #pragma once
 
+#include <QString>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,5 +24,9 @@ private:
     std::optional<std::string> m_bytes;
     std::filesystem::file_time_type m_time;
 };
+
+// The reader's place (szURL) in the settings file below a configuration folder, read from the file
+// itself (QSettings may answer from its cache); a text in angle brackets when there is none.
+QString SavedPageIn(const QString& configHome);
 
 }  // namespace testsupport
