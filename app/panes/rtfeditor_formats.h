@@ -25,6 +25,7 @@ enum FormatProperty : int {
     kItemType = QTextFormat::UserProperty + 0x5222,     // QByteArray, a picture's type
     kItemText = QTextFormat::UserProperty + 0x5223,     // QString, an object's name, hidden text
     kItemStorage = QTextFormat::UserProperty + 0x5224,  // QString, an object's storage folder
+    kItemSkipCount = QTextFormat::UserProperty + 0x5225,  // int, a kept group's \uc (see RtfItem)
 };
 
 // Object types of the items that stand in the text as U+FFFC (pictures are image formats).

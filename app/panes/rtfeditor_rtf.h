@@ -29,6 +29,7 @@ struct RtfItem {
     QString text;     // FileObject: the file's name; Hidden: the hidden text
     int width = 0;    // Picture: the shown size in twips
     int height = 0;
+    int uc = 1;       // Group: the characters a \uN skips where the group's text begins
 };
 
 struct RtfRun {

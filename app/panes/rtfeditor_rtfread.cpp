@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -63,6 +64,7 @@ struct Group {
     // Where the group's text starts after its "{"; a picture or object group that showed text
     // before its word is kept from that word on.
     qsizetype start = 0;
+    int startUc = 1;  // uc where the group's text starts
     bool owner = false;  // the group opened the picture or object it holds
     qsizetype shownBefore = 0;  // Reader::m_shown when the group opened
 };
@@ -269,7 +271,7 @@ private:
     void controlSymbol(char c);
     void endFontEntry();
     void endColorEntry();
-    void closeItemGroup(Dest dest, qsizetype start, qsizetype end);
+    void closeItemGroup(Dest dest, qsizetype start, int startUc, qsizetype end);
     void addItem(RtfItem item);
     CHARFORMAT charRecord(const CharState& c) const;
     PARAFORMAT paraRecord(const ParaState& p) const;
@@ -446,7 +448,7 @@ void Reader::addItem(RtfItem item)
     ++m_shown;
 }
 
-void Reader::closeItemGroup(Dest dest, qsizetype start, qsizetype end)
+void Reader::closeItemGroup(Dest dest, qsizetype start, int startUc, qsizetype end)
 {
     RtfItem item;
     item.kind = RtfItem::Group;
@@ -477,8 +479,11 @@ void Reader::closeItemGroup(Dest dest, qsizetype start, qsizetype end)
             item.data = data;
         }
     }
-    if (item.kind == RtfItem::Group)
+    if (item.kind == RtfItem::Group) {
         item.data = "{" + m_in.mid(start, end - start);
+        // A \uN in the kept text skips as many characters as the groups around it said.
+        item.uc = startUc;
+    }
     m_picture = Picture();
     m_objectClass.clear();
     m_objectHex.clear();
@@ -798,8 +803,10 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
             g.owner = true;
             // What the group showed before is the document's text and is written as such: kept
             // with the group too, it would come back twice.
-            if (m_shown != g.shownBefore)
+            if (m_shown != g.shownBefore) {
                 g.start = m_wordStart;
+                g.startUc = g.uc;
+            }
             m_picture = Picture();
             m_objectClass.clear();
             m_objectHex.clear();
@@ -847,6 +854,7 @@ bool Reader::run(QString* error)
             }
             m_stack.push_back(m_stack.empty() ? Group() : m_stack.back());
             m_stack.back().start = m_pos;
+            m_stack.back().startUc = m_stack.back().uc;
             m_stack.back().owner = false;
             m_stack.back().shownBefore = m_shown;
             m_star = false;
@@ -864,9 +872,10 @@ bool Reader::run(QString* error)
                 m_closing = m_stack.back();
             const bool owner = m_stack.back().owner;
             const qsizetype groupStart = m_stack.back().start;
+            const int groupStartUc = m_stack.back().startUc;
             m_stack.pop_back();
             if (owner && !m_stack.empty())
-                closeItemGroup(closing, groupStart, m_pos);
+                closeItemGroup(closing, groupStart, groupStartUc, m_pos);
             if (m_stack.empty())
                 ended = true;
             else if (closing == Dest::FontTable && m_stack.back().dest == Dest::FontTable)
@@ -996,9 +1005,29 @@ void buildDocument(const RtfContent& content, QTextDocument* doc)
             cursor.insertBlock(bf, mark);
         first = false;
         const int start = cursor.position();
+        // Hidden runs side by side that the document gives one format (text without a face has
+        // the default one) are one run: written, they would read back as one.
+        std::optional<RtfItem> hidden;
+        QTextCharFormat hiddenFormat;
+        const auto insertHidden = [&] {
+            if (hidden)
+                cursor.insertText(QString(QChar(QChar::ObjectReplacementCharacter)),
+                                  itemFormat(*hidden, hiddenFormat, doc));
+            hidden.reset();
+        };
         for (const RtfRun& run : para.runs) {
             QTextCharFormat cf;
             applyCharRecord(run.format, cf);
+            if (run.item && run.item->kind == RtfItem::Hidden) {
+                if (hidden && sameCharRecord(charRecordOf(hiddenFormat, doc), charRecordOf(cf, doc))) {
+                    hidden->text.append(run.item->text);
+                } else {
+                    insertHidden();
+                    hidden = *run.item;
+                    hiddenFormat = cf;
+                }
+                continue;
+            }
             // Lone halves of surrogate pairs cannot be shown or saved (they become U+FFFD);
             // control characters other than the tab and paragraph marks inside a run are left out.
             const QString& in = run.text;
@@ -1018,13 +1047,19 @@ void buildDocument(const RtfContent& content, QTextDocument* doc)
                 }
             }
             if (run.item) {
-                cursor.insertText(QString(QChar(QChar::ObjectReplacementCharacter)),
-                                  itemFormat(*run.item, cf, doc));
+                insertHidden();
+                QTextCharFormat format = itemFormat(*run.item, cf, doc);
+                if (run.item->kind == RtfItem::Group)
+                    format.setProperty(kItemSkipCount, run.item->uc);
+                cursor.insertText(QString(QChar(QChar::ObjectReplacementCharacter)), format);
                 continue;
             }
-            if (!text.isEmpty())
+            if (!text.isEmpty()) {
+                insertHidden();
                 cursor.insertText(text, cf);
+            }
         }
+        insertHidden();
         if (para.format.wNumbering == PFN_BULLET) {
             if (!bulleted.empty() && bulleted.back().second == start - 1)
                 bulleted.back().second = cursor.position();

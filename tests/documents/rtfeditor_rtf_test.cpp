@@ -180,9 +180,34 @@ TEST(RichTextRoundTrip, HiddenRunsComeBackAsTheyWereRead)
         QByteArray rtf;
         QStringList objects;
     };
+    // The family and name of the face that text without a face of its own is written in.
+    QTextDocument probe;
+    const CHARFORMAT byDefault = richedit::charRecordOf(QTextCharFormat(), &probe);
+    static constexpr const char* kFamilies[] = {"\\fnil", "\\froman", "\\fswiss", "\\fmodern",
+                                               "\\fscript", "\\fdecor"};
+    const QByteArray family = QByteArray(kFamilies[(byDefault.bPitchAndFamily >> 4) % 6]) +
+                              "\\fprq" + QByteArray::number(byDefault.bPitchAndFamily & 0x03);
+    QByteArray name;
+    for (QChar c : face(byDefault))
+        name += c.unicode() < 0x80 ? QByteArray(1, char(c.unicode()))
+                                   : "\\u" + QByteArray::number(int16_t(c.unicode())) + "?";
     const Case cases[] = {
         {"two bytes of one format", QByteArray("{\\rtf\\v\xEF\xBB", 9),
          {QString::fromUtf16(u"\u00ef\u00bb")}},
+        {"a run of only an object character", QByteArray("{\\rtf1 a{\\v\\u65532?}b}"),
+         {QString::fromUtf16(u"\ufffc")}},
+        // Text without a face is written in the default face: it is one run with text in that
+        // face, however its font was left unnamed.
+        {"runs in a font without a name and in the default face",
+         "{\\rtf1{\\fonttbl{\\f0\\fnil;}{\\f1" + family + " " + name + ";}}\\v\\f0 a\\f1 b}",
+         {QStringLiteral("ab")}},
+        {"runs in a font not in the table and in the default face",
+         "{\\rtf1{\\fonttbl{\\f1" + family + " " + name + ";}}\\v\\f7 a\\f1 b\\f7 c}",
+         {QStringLiteral("abc")}},
+        {"runs of one character set in a font without a name and in the default face",
+         "{\\rtf1{\\fonttbl{\\f0\\fcharset238;}{\\f1" + family + "\\fcharset238 " + name +
+             ";}}\\v\\f0 a\\f1 b}",
+         {QStringLiteral("ab")}},
         {"runs in two fonts", QByteArray("{\\rtf{\\fonttbl{\\f0 Alpha;}{\\f1 Beta;}}\\v a\\f1 b}"),
          {QStringLiteral("a"), QStringLiteral("b")}},
         // A font without a name is no font: its family alone does not tell runs apart.
@@ -213,6 +238,52 @@ TEST(RichTextRoundTrip, HiddenRunsComeBackAsTheyWereRead)
             EXPECT_EQ(again.toRawText(), doc.toRawText()) << written.toStdString();
             EXPECT_EQ(objectTexts(again), c.objects) << written.toStdString();
         }
+    }
+}
+
+TEST(RichTextRoundTrip, WhatWasReadIsWhatIsWritten)
+{
+    // An object character that is text is written as text, a picture beside it as the picture
+    // alone; a group kept for other programs is written under the count of characters that a \uN
+    // in it skipped where it was read.
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && dot.save(&buffer, "PNG"));
+    const QByteArray picture = "{\\pict\\pngblip " + png.toHex() + "}";
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {"object character in the text", "{\\rtf1 a\\u65532?b}", u"a\ufffcb"},
+        {"object character as list text", "{\\rtf1{\\pntext \\u65532?\\tab}item\\par}",
+         u"\ufffc\titem"},
+        {"object character beside a picture", "{\\rtf1 a\\u65532?" + picture + "\\u65532?b}",
+         u"a\ufffc\ufffc\ufffcb"},
+        {"two characters skipped in a kept group", "{\\rtf1\\uc2{\\u1 ab\\pict}}", u"\ufffc"},
+        {"paragraph mark skipped in a kept group",
+         "{\\rtf1\\uc2{\\u1 a\\par\\pict\\wmetafile8 0100}}", u"\ufffc"},
+        {"list text skipped in a kept group",
+         "{\\rtf1\\uc2 x{\\u1 a\\pntext\\pict\\wmetafile8 0100}y}", u"x\ufffcy"},
+        {"nothing skipped in a kept object",
+         "{\\rtf1\\uc0 x{\\u1\\object{\\*\\objclass Excel.Sheet.8}{\\*\\objdata 01}}y}",
+         u"x\ufffcy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        QString error;
+        ASSERT_TRUE(RtfParse(c.rtf, &doc, &error)) << error.toStdString();
+        EXPECT_EQ(doc.toRawText(), QString::fromUtf16(c.shown));
+        const QByteArray written = RtfGenerate(&doc);
+        QTextDocument again;
+        ASSERT_TRUE(RtfParse(written, &again, &error)) << error.toStdString();
+        EXPECT_EQ(again.toRawText(), doc.toRawText()) << written.toStdString();
+        EXPECT_EQ(objectTexts(again), objectTexts(doc)) << written.toStdString();
+        EXPECT_EQ(RtfGenerate(&again), written);
     }
 }
 

@@ -61,6 +61,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
             " y;}}\\v a\\f1 b}");
     // A Vietnamese letter held back by the converter when an object begins.
     addSeed("{\\rtf{\\ansicpg1258\xFF\\object}");
+    // An object character that is text, also alone in a hidden run.
+    addSeed("{\\rtf1 a\\u65532?b{\\v\\u65532?}}");
+    // Groups kept whole whose \uN skipped as many characters as an enclosing \uc said.
+    addSeed("{\\rtf1\\uc2{\\u1 ab\\pict}}");
+    addSeed("{\\rtf1\\uc0{\\u1\\object{\\*\\objclass Excel.Sheet.8}{\\*\\objdata 01}}}");
+    // Hidden runs in a font without a name and in the face it is written in.
+    addSeed("{\\rtf1{\\fonttbl{\\f0\\fnil;}{\\f1\\fswiss\\fprq2 DejaVu Sans;}}\\v\\f0 a\\f1 b}");
     return 0;
 }
 
