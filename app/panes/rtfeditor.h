@@ -212,6 +212,11 @@ QByteArray RtfStreamOut(QTextEdit* edit, int format);
 // keeps the editor usable on an ordinary machine. A larger file is refused, not half read.
 constexpr qint64 kRtfMaxFileBytes = qint64(16) << 20;
 
+// Reads a file as the editor opens it: only a regular file, opened without waiting (a FIFO, a
+// device or a folder is refused at once), and no more than kRtfMaxFileBytes of it. FALSE with
+// *bytes empty and *error (when given) saying why when the file cannot be opened or read or is
+// larger than the limit.
+BOOL RtfReadFile(const QString& path, QByteArray* bytes, QString* error = nullptr);
 // Opens a file into the editor. An empty path asks with the open dialog (owner: the editor's
 // parent). 1 loaded; 0 nothing chosen or no editor; -1 the file cannot be read or is larger than
 // kRtfMaxFileBytes; -2 its content is not readable rich or plain text (the editor keeps its

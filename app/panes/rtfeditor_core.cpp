@@ -1,21 +1,28 @@
 // The editor's start and end, its unit conversions, the editor widget with rich text on the
-// clipboard, and the queries that the document commands' states are made of.
+// clipboard and the pictures that pasted text names, and the queries that the document commands'
+// states are made of.
 #include "app/panes/rtfeditor.h"
 
 #include "app/panes/rtfeditor_formats.h"
+#include "app/panes/rtfeditor_rtf.h"
 #include "platform/globalmem.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPaintDevice>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QUrl>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -58,10 +65,87 @@ int logicalDpi(QPaintDevice* dc, bool horizontal)
     return dpi >= 1 ? dpi : 1;
 }
 
+// The local file that Qt's text classes would read for a resource name: a file: URL, or a name
+// without a scheme (a path; relative ones from the working folder). A null string for names that
+// no file stands behind: data: URLs, the program's own resources (qrc: and ":/"), other schemes.
+QString localFileOf(const QUrl& name)
+{
+    if (name.isLocalFile())
+        return name.toLocalFile();
+    if (!name.scheme().isEmpty())
+        return {};
+    const QString path = name.path(QUrl::FullyDecoded);
+    return path.isEmpty() || path.startsWith(QLatin1String(":/")) ? QString() : path;
+}
+
+// The pictures that pasted text names by a local file are read once, as the editor opens files,
+// and become part of the document as pictures of rich text are: no later drawing, printing or
+// copying of the document reads the file again. A picture that cannot be read so (a FIFO, a
+// device, a folder, a file larger than the editor opens, a file that holds no picture) is left
+// out, and the text around it stays.
+void takeInLocalPictures(QTextDocument* part, QTextDocument* doc)
+{
+    struct Picture {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    std::vector<Picture> pictures;
+    for (QTextBlock block = part->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.isValid() && f.charFormat().isImageFormat())
+                pictures.push_back({f.position(), f.length(), f.charFormat().toImageFormat()});
+        }
+    }
+    // From the end, so that leaving a picture out moves none of those still to come.
+    for (auto p = pictures.rbegin(); p != pictures.rend(); ++p) {
+        const QString path = localFileOf(QUrl(p->format.name()));
+        if (path.isNull())
+            continue;
+        QTextCursor c(part);
+        c.setPosition(p->position);
+        c.setPosition(p->position + p->length, QTextCursor::KeepAnchor);
+        richedit::RtfItem item;
+        item.kind = richedit::RtfItem::Picture;
+        QImage image;
+        if (RtfReadFile(path, &item.data))
+            image = QImage::fromData(item.data);
+        if (image.isNull()) {
+            c.removeSelectedText();
+            continue;
+        }
+        QBuffer in(&item.data);
+        in.open(QIODevice::ReadOnly);
+        item.type = QImageReader::imageFormat(&in);
+        if (item.type != "png" && item.type != "jpeg") {
+            item.data.clear();
+            QBuffer out(&item.data);
+            out.open(QIODevice::WriteOnly);
+            image.save(&out, "PNG");
+            item.type = "png";
+        }
+        c.setCharFormat(richedit::itemFormat(item, p->format, doc));
+    }
+}
+
 // The editor widget: Qt's text edit that also carries rich text through the clipboard.
 class RichEditWidget : public QTextEdit {
 public:
     explicit RichEditWidget(QWidget* parent) : QTextEdit(parent) {}
+
+    // Qt reads a local file that the text names (a picture, a style sheet) whole, whatever it
+    // is: /dev/zero until memory runs out, a FIFO without a writer for ever. The editor reads it
+    // as it opens files; a file it refuses gives nothing.
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        const QString path = localFileOf(name);
+        if (path.isNull())
+            return QTextEdit::loadResource(type, name);
+        QByteArray bytes;
+        RtfReadFile(path, &bytes);
+        return bytes;
+    }
 
 protected:
     QMimeData* createMimeDataFromSelection() const override
@@ -94,7 +178,44 @@ protected:
                 return;
             }
         }
-        QTextEdit::insertFromMimeData(source);
+        // Other rich text is read as Qt reads it, into a document of its own first, whose
+        // pictures are taken in before the text joins the editor's document. Its resources load
+        // through this editor (loadResource).
+        QTextDocument part(this);
+        if (!readRichText(source, &part)) {
+            QTextEdit::insertFromMimeData(source);
+            return;
+        }
+        takeInLocalPictures(&part, document());
+        textCursor().insertFragment(QTextDocumentFragment(&part));
+        ensureCursorVisible();
+    }
+
+private:
+    // The rich text of the data in part as Qt's text edit chooses it: Markdown when it comes
+    // first, else Qt's rich text or HTML when the editor takes rich text. FALSE for plain text
+    // and for an editor that cannot be edited.
+    bool readRichText(const QMimeData* source, QTextDocument* part) const
+    {
+        if (!(textInteractionFlags() & Qt::TextEditable))
+            return false;
+        const QStringList formats = source->formats();
+        if (!formats.isEmpty() && formats.first() == QLatin1String("text/markdown")) {
+            part->setMarkdown(QString::fromUtf8(source->data(QStringLiteral("text/markdown"))));
+            return true;
+        }
+        if (!acceptRichText())
+            return false;
+        QString html;
+        if (source->hasFormat(QStringLiteral("application/x-qrichtext")))
+            html = QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
+                   QString::fromUtf8(source->data(QStringLiteral("application/x-qrichtext")));
+        else if (source->hasHtml())
+            html = source->html();
+        else
+            return false;
+        QTextCursor(part).insertFragment(QTextDocumentFragment::fromHtml(html, document()));
+        return true;
     }
 };
 

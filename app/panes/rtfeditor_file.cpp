@@ -228,15 +228,10 @@ QByteArray RtfStreamOut(QTextEdit* edit, int format)
     return format == SF_TEXT ? encodePlain(edit->document()) : RtfGenerate(edit->document());
 }
 
-int RtfOpenFile(QString& path, QTextEdit* edit, const QString& title, FILETIME* lastWrite,
-                RtfOleData* ole, QString* error)
+BOOL RtfReadFile(const QString& path, QByteArray* bytes, QString* error)
 {
-    if (!edit)
-        return 0;
-    if (path.isEmpty() && !RtfFileDialog(edit->parentWidget(), path, TRUE, title))
-        return 0;
-    if (path.isEmpty())
-        return 0;
+    if (bytes)
+        bytes->clear();
     // Only a regular file is opened, and without waiting: a FIFO or a device has no size to
     // compare with the limit and may never end, or never start.
     uint64_t size = 0;
@@ -246,39 +241,55 @@ int RtfOpenFile(QString& path, QTextEdit* edit, const QString& title, FILETIME* 
     if (fd < 0) {
         setError(error,
                  QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(refused)));
-        return -1;
+        return FALSE;
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         setError(error, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-        return -1;
+        return FALSE;
     }
     const auto tooLarge = [&]() {
         setError(error, QStringLiteral("%1 is too large to open: the editor opens files of up to "
                                        "%2 MiB.")
                             .arg(path)
                             .arg(kRtfMaxFileBytes >> 20));
-        return -1;
+        return FALSE;
     };
     if (size > uint64_t(kRtfMaxFileBytes))
         return tooLarge();
     // The file may grow while it is read: one byte beyond the limit is enough to refuse it.
-    QByteArray bytes;
+    QByteArray read;
     char chunk[65536];
-    for (LONG got = 0; bytes.size() <= kRtfMaxFileBytes; bytes.append(chunk, got)) {
-        const qint64 room = kRtfMaxFileBytes + 1 - bytes.size();
+    for (LONG got = 0; read.size() <= kRtfMaxFileBytes; read.append(chunk, got)) {
+        const qint64 room = kRtfMaxFileBytes + 1 - read.size();
         RtfStreamRead(&file, chunk, LONG(qMin<qint64>(room, sizeof chunk)), &got);
         if (got <= 0)
             break;
     }
-    if (bytes.size() > kRtfMaxFileBytes)
+    if (read.size() > kRtfMaxFileBytes)
         return tooLarge();
     if (file.error() != QFileDevice::NoError) {
         setError(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-        return -1;
+        return FALSE;
     }
-    file.close();
+    if (bytes)
+        *bytes = std::move(read);
+    return TRUE;
+}
+
+int RtfOpenFile(QString& path, QTextEdit* edit, const QString& title, FILETIME* lastWrite,
+                RtfOleData* ole, QString* error)
+{
+    if (!edit)
+        return 0;
+    if (path.isEmpty() && !RtfFileDialog(edit->parentWidget(), path, TRUE, title))
+        return 0;
+    if (path.isEmpty())
+        return 0;
+    QByteArray bytes;
+    if (!RtfReadFile(path, &bytes, error))
+        return -1;
     if (lastWrite)
         *lastWrite = toFileTime(QFileInfo(path).lastModified());
     Loaded loaded;
