@@ -137,11 +137,8 @@ CTableChooserDialog::Mode CTableChooserDialog::CurrentMode() const
 BOOL CTableChooserDialog::OnInitDialog()
 {
     m_bInitialized = true;
-    if (parentWidget()) {
-        const QRect p = parentWidget()->window()->geometry();
-        move(p.center() - rect().center());
-        PlaceOnScreen(this);
-    }
+    if (parentWidget())
+        CentreOverOwner(this);
     const Mode mode = CurrentMode();
 
     QString tabText = m_bSystemTables ? QStringLiteral("System Tables")

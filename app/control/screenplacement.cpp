@@ -51,3 +51,22 @@ void PlaceOnScreen(QWidget* window)
     if (placed != client)
         window->setGeometry(placed);
 }
+
+void CentreOverOwner(QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return;
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    QRect over;
+    if (owner && owner->isVisible())
+        over = owner->frameGeometry();
+    else if (const QScreen* screen = owner ? owner->screen() : window->screen())
+        over = screen->availableGeometry();
+    else
+        return;
+    const QMargins margins = frameMargins(window);
+    QRect frame = window->geometry().marginsAdded(margins);
+    frame.moveCenter(over.center());
+    window->setGeometry(frame.marginsRemoved(margins));
+    PlaceOnScreen(window);
+}

@@ -13,3 +13,8 @@ QRect FitInside(QRect frame, const QRect& area);
 // fit. Before the window manager has framed it, its frame is taken to be that of its owner's
 // window. Call it before the window is shown (showEvent) or after it was moved or resized.
 void PlaceOnScreen(QWidget* window);
+
+// Moves a top-level dialog so that its frame is centred over its owner's window, frame included
+// (over the available area of its screen when it has no shown owner), then places it with
+// PlaceOnScreen. Call it before the window is shown (showEvent).
+void CentreOverOwner(QWidget* window);

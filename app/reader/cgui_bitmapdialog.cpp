@@ -4,6 +4,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QShowEvent>
 
 CGUI_BitmapDialog::CGUI_BitmapDialog(UINT templateId, QWidget* parent)
     : QDialog(parent), m_nTemplateId(templateId)
@@ -22,7 +23,12 @@ BOOL CGUI_BitmapDialog::SetBitmap(const QString& name, int)
 
 void CGUI_BitmapDialog::showEvent(QShowEvent* event)
 {
-    PlaceOnScreen(this);
+    // A dialog its caller did not place opens centred over the owner's window. Placing it here
+    // also keeps QDialog from placing it again by its own guess at the frames.
+    if (!event->spontaneous() && !testAttribute(Qt::WA_Moved))
+        CentreOverOwner(this);
+    else
+        PlaceOnScreen(this);
     QDialog::showEvent(event);
 }
 

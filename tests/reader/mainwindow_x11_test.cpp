@@ -1,6 +1,7 @@
 // The real program on an X server with a window manager: the main window opens maximised with
-// its caption on the screen, and the floating search pane opens inside the screen even with a large
-// font setting. Screenshots of the screen are kept for people to look at.
+// its caption on the screen, the floating search pane opens inside the screen even with a large
+// font setting, and dialogs open centred over the main window. Screenshots of the screen are kept
+// for people to look at.
 #include "tests/support/sandbox.h"
 #include "tests/support/settingsfile.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -300,6 +302,93 @@ TEST_F(ProgramOnX, SearchPaneOpensInsideTheScreenWithALargeFont)
     EXPECT_TRUE(screen.contains(frame))
         << "pane at " << frame.x() << "," << frame.y() << " size " << frame.width() << "x"
         << frame.height() << "; see " << shot.toStdString();
+}
+
+// The About box and the Set Font dialog open with their frames centred over the main window's frame
+// and wholly on the screen, at the usual font resolution and with a large one.
+TEST_F(ProgramOnX, DialogsOpenCentredOverTheMainWindow)
+{
+    struct Case {
+        const char* name;
+        const char* dpi;
+        QStringList keys;  // from the main window, through the menus
+        const char* caption;
+    };
+    const QStringList about = {QStringLiteral("alt+h"), QStringLiteral("Return")};
+    // The View menu opens on its first item; its last two are "Maximize Work Area" and
+    // "Set Font...".
+    const QStringList setFont = {QStringLiteral("alt+v"), QStringLiteral("Up"),
+                                 QStringLiteral("Up"), QStringLiteral("Return")};
+    const Case cases[] = {
+        {"about", "96", about, "About Versehall"},
+        {"about", "144", about, "About Versehall"},
+        {"setfont", "96", setFont, "Set Font"},
+        {"setfont", "144", setFont, "Set Font"},
+    };
+    // Before the window manager frames a dialog its frame is an estimate: the caption is known from
+    // the main window's, the thin border and the resize handle below are not.
+    constexpr int kTolerance = 8;
+    StartDisplay();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + c.dpi + " dpi");
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("QT_FONT_DPI"), QString::fromLatin1(c.dpi));
+        StartProgram(extra);
+        if (HasFatalFailure())
+            return;
+        QString state;
+        const QString main = MaximisedMainWindow(&state);
+        ASSERT_FALSE(main.isEmpty()) << "no window appeared; program output: "
+                                     << m_app.readAllStandardError().left(2000).toStdString();
+        Tool(QStringLiteral("xdotool"),
+             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
+        Tool(QStringLiteral("xdotool"),
+             QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")} +
+                 c.keys);
+        // The dialog once the window manager has framed it.
+        QString dialog;
+        const bool opened = WaitFor([&] {
+            dialog = Tool(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--name"),
+                           QLatin1Char('^') + QString::fromLatin1(c.caption) + QLatin1Char('$')})
+                         .section(QLatin1Char('\n'), 0, 0)
+                         .trimmed();
+            return !dialog.isEmpty() &&
+                   Tool(QStringLiteral("xprop"), {QStringLiteral("-id"), dialog,
+                                                  QStringLiteral("_NET_FRAME_EXTENTS")})
+                       .contains(QLatin1Char('='));
+        });
+        const QString shot = Screenshot(QStringLiteral("versehall-%1-%2dpi.png")
+                                            .arg(QLatin1String(c.name), QLatin1String(c.dpi)));
+        ASSERT_TRUE(opened) << "the dialog did not open; program output: "
+                            << m_app.readAllStandardError().left(2000).toStdString();
+        const QRect owner = FrameOf(main);
+        const QRect frame = FrameOf(dialog);
+        const auto text = [](const QRect& r) {
+            return QStringLiteral("%1,%2 size %3x%4")
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width())
+                .arg(r.height());
+        };
+        const std::string where = (QStringLiteral("dialog frame at ") + text(frame) +
+                                   QStringLiteral(", main window frame at ") + text(owner) +
+                                   QStringLiteral("; see ") + shot)
+                                      .toStdString();
+        // Twice the centres, so that odd sizes need no rounding.
+        const QPoint offset = (frame.topLeft() * 2 + QPoint(frame.width(), frame.height())) -
+                              (owner.topLeft() * 2 + QPoint(owner.width(), owner.height()));
+        EXPECT_LE(std::abs(offset.x()), 2 * kTolerance) << "not centred across: " << where;
+        EXPECT_LE(std::abs(offset.y()), 2 * kTolerance) << "not centred down: " << where;
+        EXPECT_TRUE(QRect(0, 0, kScreenWidth, kScreenHeight).contains(frame))
+            << "off the screen: " << where;
+
+        m_app.terminate();
+        ASSERT_TRUE(m_app.waitForFinished(120000)) << "the program did not end";
+    }
 }
 
 // A logout, kill or Ctrl+C ends the program as its close button does: a reader who went from the
