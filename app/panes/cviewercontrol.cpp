@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -131,22 +133,79 @@ public:
 
 namespace {
 
-// The shown page stays on the data the viewer gave it. The engine hands schemes it does not know
-// (mail, shares, custom ones) to the desktop before any request is made, so the page's own ways
-// of leaving, its links, forms, refreshes and redirects, are refused here, as are new windows.
+// The shown page stays on the data the viewer gave it. The engine asks here before a request is
+// made or a scheme it does not know (mail, shares, custom ones) is handed to the desktop, so the
+// page's own ways of leaving, its links, forms, refreshes and redirects, are refused here, as are
+// new windows. Blank, error and blocked pages (about: targets, invalid URLs, links that lead
+// nowhere from a page given as data) need no request and are shown without asking: when the page
+// has gone to one of those, the viewer's data is loaded again. A page put back drops its refresh,
+// so that one that refreshes itself away is put back once, not over and over.
 class ShownDataPage : public QWebEnginePage {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    ShownDataPage(QWebEngineProfile* profile, QObject* parent)
+        : QWebEnginePage(profile, parent)
+    {
+        // Runs in a put-back page's load event: stopping the document there drops a pending
+        // refresh before its timer starts, and nothing else is left to stop.
+        m_stopRefresh.setName(QStringLiteral("stopRefresh"));
+        m_stopRefresh.setWorldId(QWebEngineScript::ApplicationWorld);
+        m_stopRefresh.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        m_stopRefresh.setRunsOnSubFrames(false);
+        m_stopRefresh.setSourceCode(QStringLiteral("window.addEventListener('load', () => window.stop());"));
+        // Queued: the engine is still committing the page that was left for.
+        connect(this, &QWebEnginePage::urlChanged, this, &ShownDataPage::PutBack, Qt::QueuedConnection);
+    }
+
+    // Shows the viewer's own data: the file at the URL, or the HTML when there is no URL.
+    void ShowData(const QUrl& file, const QByteArray& html)
+    {
+        m_file = file;
+        m_html = html;
+        m_shown.clear();
+        scripts().remove(m_stopRefresh);
+        LoadData();
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
         // The base tells whoever listens for requests; only the viewer's own loads are taken.
         const bool heard = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-        return heard && isMainFrame && type == NavigationTypeTyped;
+        const bool own = heard && isMainFrame && type == NavigationTypeTyped;
+        if (own)
+            m_shown = url;
+        return own;
     }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    void LoadData()
+    {
+        if (m_file.isEmpty())
+            setContent(m_html, QStringLiteral("text/html;charset=UTF-8"));
+        else
+            load(m_file);
+    }
+    void PutBack()
+    {
+        // The page's own anchors move within the shown data.
+        if (m_shown.isEmpty() || url().adjusted(QUrl::RemoveFragment) == m_shown.adjusted(QUrl::RemoveFragment))
+            return;
+        if (!scripts().contains(m_stopRefresh))
+            scripts().insert(m_stopRefresh);
+        LoadData();
+    }
+
+    QUrl m_file;        // the shown file; empty for HTML given as content
+    QByteArray m_html;  // the HTML given as content
+    QUrl m_shown;       // where the viewer's own load went, as the engine names it; empty until then
+    QWebEngineScript m_stopRefresh;
 };
+
+ShownDataPage* shownPage(QWebEngineView* view)
+{
+    return static_cast<ShownDataPage*>(view->page());
+}
 
 }  // namespace
 
@@ -274,7 +333,7 @@ bool CViewerControl::ShowHtml(const QString& path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"htm" || suffix == u"html") {
         m_pWebGuard->m_allowed = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-        view->load(m_pWebGuard->m_allowed);
+        shownPage(view)->ShowData(m_pWebGuard->m_allowed, QByteArray());
     } else {
         // A saved field has no telling name: give the engine the text as HTML, with no base from
         // which its relative names would reach the files beside it.
@@ -283,7 +342,7 @@ bool CViewerControl::ShowHtml(const QString& path)
         if (!ok || bytes.size() > kMaxInlineHtmlBytes)
             return false;
         m_pWebGuard->m_allowed = QUrl();
-        view->setContent(bytes, QStringLiteral("text/html;charset=UTF-8"));
+        shownPage(view)->ShowData(QUrl(), bytes);
     }
     Show(view, FileKind::Html, 1);
     return true;
@@ -402,7 +461,7 @@ void CViewerControl::CloseFile()
         m_pPdf->close();
     if (auto* web = m_pStack->findChild<QWebEngineView*>()) {
         m_pWebGuard->m_allowed = QUrl();
-        web->setHtml(QString());
+        shownPage(web)->ShowData(QUrl(), QByteArray());
     }
 }
 

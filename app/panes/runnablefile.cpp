@@ -40,11 +40,14 @@ const char* const kRunnableTypes[] = {
     "application/vnd.flatpak",
     "application/vnd.flatpak.ref",
     "application/vnd.flatpak.repo",
+    "application/vnd.snap",
     "application/vnd.debian.binary-package",
     "application/x-rpm",
 };
 
-// Office documents that are kept in compound files.
+// Office documents that are kept in compound files. Open-XML documents are zips, but one with a
+// password is a compound file under the same name (its streams EncryptionInfo and
+// EncryptedPackage).
 const char* const kCompoundOfficeTypes[] = {
     "application/msword",
     "application/vnd.ms-excel",
@@ -52,6 +55,9 @@ const char* const kCompoundOfficeTypes[] = {
     "application/vnd.visio",
     "application/vnd.ms-works",
     "application/vnd.ms-publisher",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+    "application/vnd.openxmlformats-officedocument.presentationml.presentation",
 };
 
 const char kCompoundMagic[] = "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1";

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
@@ -129,9 +130,10 @@ inline QByteArray zipOf(const QList<QByteArray>& names)
     return local + central + end;
 }
 
-// A compound file of version 3 with an empty root storage of the given class (16 bytes as
-// stored): the header, one sector of the allocation table, one of the directory.
-inline QByteArray compoundFile(const QByteArray& rootClass)
+// A compound file of version 3 whose root storage, of the given class (16 bytes as stored), holds
+// the named empty streams (one or two, the shorter name first): the header, one sector of the
+// allocation table, one of the directory.
+inline QByteArray compoundFile(const QByteArray& rootClass, const QStringList& streams = {})
 {
     QByteArray file(3 * 512, '\0');
     char* p = file.data();
@@ -155,14 +157,26 @@ inline QByteArray compoundFile(const QByteArray& rootClass)
     char* dir = p + 1024;
     for (int i = 0; i < 4; ++i)
         std::memset(dir + 128 * i + 0x44, 0xff, 12);  // no siblings, no child
-    const char16_t root[] = u"Root Entry";
-    for (int i = 0; root[i]; ++i)
-        qToLittleEndian<quint16>(root[i], dir + 2 * i);
-    qToLittleEndian<quint16>(22, dir + 0x40);
+    auto name = [](char* entry, const QString& text) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            qToLittleEndian<quint16>(text[i].unicode(), entry + 2 * i);
+        qToLittleEndian<quint16>(quint16(2 * (text.size() + 1)), entry + 0x40);
+    };
+    name(dir, QStringLiteral("Root Entry"));
     dir[0x42] = 5;  // root storage
     dir[0x43] = 1;
     std::memcpy(dir + 0x50, rootClass.constData(), 16);
     qToLittleEndian<quint32>(0xfffffffe, dir + 0x74);
+    // The first stream is the root's child (black), the second its right sibling (red, the
+    // greater name).
+    for (qsizetype i = 0; i < qMin<qsizetype>(streams.size(), 2); ++i) {
+        char* entry = dir + 128 * (i + 1);
+        name(entry, streams[i]);
+        entry[0x42] = 2;  // stream
+        entry[0x43] = i == 0 ? 1 : 0;
+        qToLittleEndian<quint32>(quint32(i + 1), i == 0 ? dir + 0x4c : entry - 128 + 0x48);
+        qToLittleEndian<quint32>(0xfffffffe, entry + 0x74);  // no sectors: empty
+    }
     return file;
 }
 
@@ -210,7 +224,15 @@ inline std::vector<Case> cases()
     const QByteArray jar = zipOf({"META-INF/", "META-INF/MANIFEST.MF", "app/Main.class"});
     const QByteArray laterManifest = zipOf({"app/", "app/Main.class", "META-INF/MANIFEST.MF"});
     const QByteArray word = compoundFile(QByteArray("\x06\x09\x02\x00\x00\x00\x00\x00\xc0\x00\x00\x00\x00\x00\x00\x46", 16));
-    const QByteArray installer = compoundFile(QByteArray("\x84\x10\x0c\x00\x00\x00\x00\x00\xc0\x00\x00\x00\x00\x00\x00\x46", 16));
+    const QByteArray installerClass("\x84\x10\x0c\x00\x00\x00\x00\x00\xc0\x00\x00\x00\x00\x00\x00\x46", 16);
+    const QByteArray installer = compoundFile(installerClass);
+    // An open-XML document kept with a password.
+    const QStringList encryptedStreams{QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")};
+    const QByteArray encrypted = compoundFile(QByteArray(16, '\0'), encryptedStreams);
+    const QByteArray encryptedInstaller = compoundFile(installerClass, encryptedStreams);
+    // The start of a squashfs image, as a snap package is: magic, counts, block size, time.
+    const QByteArray squashfs = QByteArray("hsqs\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00", 16) +
+                                QByteArray(80, '\0');
     const QByteArray deb = QByteArray("!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n");
     const QByteArray rpm = QByteArray("\xed\xab\xee\xdb\x03\x00\x00\x01\x00\x01tool-1.0", 18) + QByteArray(80, '\x01');
     const QByteArray javaClass = QByteArray("\xca\xfe\xba\xbe\x00\x00\x00\x34\x00\x1d\x0a", 11) + QByteArray(40, '\x01');
@@ -233,9 +255,16 @@ inline std::vector<Case> cases()
         {"Excel sheet", compoundFile(QByteArray(16, '\0')), "sheet.xls", false},
         {"installer named as a Word document", installer, "report.doc", true},
         {"compound file named as an installer", word, "setup.msi", true},
+        {"Word document with a password", encrypted, "report.docx", false},
+        {"Excel sheet with a password", encrypted, "sheet.xlsx", false},
+        {"PowerPoint presentation with a password", encrypted, "slides.pptx", false},
+        {"installer named as a Word document with a password", encryptedInstaller, "report.docx", true},
+        {"installer named as an Excel sheet with a password", encryptedInstaller, "sheet.xlsx", true},
+        {"installer named as a PowerPoint presentation with a password", encryptedInstaller, "slides.pptx", true},
         {"Debian package", deb, "field.tmp", true},
         {"RPM package", rpm, "field.tmp", true},
         {"Java class", javaClass, "field.tmp", true},
+        {"snap package", squashfs, "tool.snap", true},
         {"text", text, "notes.txt", false},
         {"picture", pngBytes(), "picture.png", false},
         {"PDF", pdfBytes(), "paper.pdf", false},

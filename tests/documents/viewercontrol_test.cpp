@@ -81,22 +81,50 @@ bool waitFor(const std::function<bool()>& done)
     return done();
 }
 
-// A click in the middle of the widget and an arrow key, as the window system delivers them. The
-// key activates nothing on its own, so that each page makes its one request.
-void clickAndPress(QWidget* widget, bool click)
+// What a case's page gets, as the window system delivers it: a click in the middle of the widget
+// and an arrow key, the key alone, or Tab to the page's first link or field and Return (the
+// keyboard's way to follow a link or send a form). The arrow activates nothing on its own, so
+// that each page makes its one request.
+enum class Input { Click, Arrow, TabReturn };
+
+void pressKey(QWidget* widget, Qt::Key key, const QString& text = QString())
 {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    const QPointF global = widget->mapToGlobal(at);
-    if (click) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void handle(QWidget* widget, Input input)
+{
+    if (input == Input::TabReturn) {
+        pressKey(widget, Qt::Key_Tab, QStringLiteral("\t"));
+        pressKey(widget, Qt::Key_Return, QStringLiteral("\r"));
+        return;
+    }
+    if (input == Input::Click) {
+        const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+        const QPointF global = widget->mapToGlobal(at);
         QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &release);
     }
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
+    pressKey(widget, Qt::Key_Down);
+}
+
+// The answer of a script run in the engine's own script world (the page's is off); "?" when none
+// comes.
+QString ask(QWebEngineView* view, const QString& script)
+{
+    auto answer = std::make_shared<QString>(QStringLiteral("?"));
+    auto answered = std::make_shared<bool>(false);
+    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer, answered](const QVariant& v) {
+        *answer = v.toString();
+        *answered = true;
+    });
+    waitFor([&] { return *answered; });
+    return *answer;
 }
 
 // The control with the document pane in the bottom slot, made while the viewer's window class
@@ -361,7 +389,10 @@ TEST_F(ViewerControlInPane, HtmlRunsNoScriptAndFetchesNothing)
 
 // A shown HTML field starts no outside program and leaves its data for nothing: links to the
 // schemes the desktop hands to other programs, to the web and to files, laid over the whole page,
-// forms sent to such places and a page that refreshes itself to one, each clicked and sent a key.
+// forms sent to such places and a page that refreshes itself to one, each clicked and sent a key
+// or reached with Tab and sent Return. Blank, error and blocked pages the engine goes to without
+// asking (about: targets, invalid URLs, relative and oddly written links on a page given as data)
+// are left for the field again, which then stays.
 TEST_F(ViewerControlInPane, HtmlStartsNoOutsideProgram)
 {
     const QString cover = QStringLiteral("position:fixed;left:0;top:0;width:100%;height:100%;display:block;margin:0");
@@ -376,10 +407,11 @@ TEST_F(ViewerControlInPane, HtmlStartsNoOutsideProgram)
                               "</body></html>")
             .arg(action, cover, QString::fromLatin1(method));
     };
-    auto refresh = [](const QString& url) {
-        return QStringLiteral("<!DOCTYPE html><html><head><meta http-equiv=\"refresh\" content=\"2;url=%1\">"
+    auto refresh = [](const QString& url, int seconds = 2) {
+        return QStringLiteral("<!DOCTYPE html><html><head><meta http-equiv=\"refresh\" content=\"%2;url=%1\">"
                               "</head><body><p>A moment</p></body></html>")
-            .arg(url);
+            .arg(url)
+            .arg(seconds);
     };
     const QString web = QStringLiteral("http://127.0.0.1:9/");
     const QString local = QUrl::fromLocalFile(file("secret.txt")).toString();
@@ -387,27 +419,57 @@ TEST_F(ViewerControlInPane, HtmlStartsNoOutsideProgram)
     struct Case {
         const char* what;
         QString page;
-        QString target;  // where the page leads
-        bool click;      // clicked before the key
+        QString target;        // where the page leads, as the engine tells it
+        Input input;
+        bool blank = false;    // the engine goes there, and the field is put back
+        const char* name = "field.tmp";
     } cases[] = {
-        {"mail link", link(QStringLiteral("mailto:someone@example.org")), QStringLiteral("mailto:"), true},
-        {"share link", link(QStringLiteral("smb://host/share")), QStringLiteral("smb://host"), true},
-        {"sftp link", link(QStringLiteral("sftp://host/file")), QStringLiteral("sftp://host"), true},
-        {"ftp link", link(QStringLiteral("ftp://host/file")), QStringLiteral("ftp://host"), true},
-        {"phone link", link(QStringLiteral("tel:+15550100")), QStringLiteral("tel:"), true},
-        {"custom scheme link", link(QStringLiteral("x-versehall-run:link")), QStringLiteral("x-versehall-run:link"), true},
+        {"mail link", link(QStringLiteral("mailto:someone@example.org")), QStringLiteral("mailto:"), Input::Click},
+        {"share link", link(QStringLiteral("smb://host/share")), QStringLiteral("smb://host"), Input::Click},
+        {"sftp link", link(QStringLiteral("sftp://host/file")), QStringLiteral("sftp://host"), Input::Click},
+        {"ftp link", link(QStringLiteral("ftp://host/file")), QStringLiteral("ftp://host"), Input::Click},
+        {"phone link", link(QStringLiteral("tel:+15550100")), QStringLiteral("tel:"), Input::Click},
+        {"custom scheme link", link(QStringLiteral("x-versehall-run:link")), QStringLiteral("x-versehall-run:link"),
+         Input::Click},
         {"custom scheme link, new window", link(QStringLiteral("x-versehall-run:window"), "_blank"),
-         QStringLiteral("x-versehall-run:window"), true},
-        {"web link", link(web + QStringLiteral("page")), web, true},
-        {"file link", link(local), local, true},
+         QStringLiteral("x-versehall-run:window"), Input::Click},
+        {"web link", link(web + QStringLiteral("page")), web, Input::Click},
+        {"file link", link(local), local, Input::Click},
         {"form to a custom scheme", form(QStringLiteral("x-versehall-run:form"), "get"),
-         QStringLiteral("x-versehall-run:form"), true},
-        {"form posted to the web", form(web + QStringLiteral("post"), "post"), web, true},
+         QStringLiteral("x-versehall-run:form"), Input::Click},
+        {"form posted to the web", form(web + QStringLiteral("post"), "post"), web, Input::Click},
         {"refresh to a custom scheme, a click", refresh(QStringLiteral("x-versehall-run:refresh")),
-         QStringLiteral("x-versehall-run:refresh"), true},
+         QStringLiteral("x-versehall-run:refresh"), Input::Click},
         {"refresh to a custom scheme, an arrow key", refresh(QStringLiteral("x-versehall-run:arrow")),
-         QStringLiteral("x-versehall-run:arrow"), false},
-        {"refresh to the web", refresh(web + QStringLiteral("refresh")), web, true},
+         QStringLiteral("x-versehall-run:arrow"), Input::Arrow},
+        {"refresh to the web", refresh(web + QStringLiteral("refresh")), web, Input::Click},
+        {"blank page link", link(QStringLiteral("about:blank")), QStringLiteral("about:blank"), Input::Click, true},
+        {"blank page link, keyboard", link(QStringLiteral("about:blank")), QStringLiteral("about:blank"),
+         Input::TabReturn, true},
+        {"source document link", link(QStringLiteral("about:srcdoc")), QStringLiteral("about:srcdoc"), Input::Click,
+         true},
+        {"invalid link", link(QStringLiteral("http://[::1")), QStringLiteral("about:blank#blocked"), Input::Click, true},
+        {"relative link", link(QStringLiteral("other.html")), QStringLiteral("about:blank#blocked"), Input::Click, true},
+        {"relative link, keyboard", link(QStringLiteral("other.html")), QStringLiteral("about:blank#blocked"),
+         Input::TabReturn, true},
+        {"link to a percent-encoded scheme", link(QStringLiteral("x%2Dfoo:run")), QStringLiteral("about:blank#blocked"),
+         Input::Click, true},
+        {"form to a blank page", form(QStringLiteral("about:blank"), "get"), QStringLiteral("about:blank"),
+         Input::Click, true},
+        {"form to a source document, keyboard", form(QStringLiteral("about:srcdoc"), "get"),
+         QStringLiteral("about:srcdoc"), Input::TabReturn, true},
+        {"form posted to an invalid URL", form(QStringLiteral("http://[::1"), "post"),
+         QStringLiteral("about:blank#blocked"), Input::Click, true},
+        {"blank page link on an HTML file", link(QStringLiteral("about:blank")), QStringLiteral("about:blank"),
+         Input::Click, true, "page.htm"},
+        {"refresh to a blank page", refresh(QStringLiteral("about:blank")), QStringLiteral("about:blank"),
+         Input::Arrow, true},
+        {"refresh to a blank page at once", refresh(QStringLiteral("about:blank"), 0), QStringLiteral("about:blank"),
+         Input::Arrow, true},
+        {"refresh to a source document", refresh(QStringLiteral("about:srcdoc")), QStringLiteral("about:srcdoc"),
+         Input::Arrow, true},
+        {"refresh to an invalid URL", refresh(QStringLiteral("http://[::1")), QStringLiteral("about:blank#blocked"),
+         Input::Arrow, true},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -416,41 +478,60 @@ TEST_F(ViewerControlInPane, HtmlStartsNoOutsideProgram)
         // Each page is told from the last by its title: a request the last one made may still end
         // after the new page began, and the engine then reports no end of the new load.
         const QString title = QStringLiteral("case %1").arg(++index);
-        writeBytes(file("field.tmp"), QString(c.page).replace(QStringLiteral("<html>"),
-                                                               QStringLiteral("<html><title>%1</title>").arg(title)).toUtf8());
-        ASSERT_TRUE(pane->m_viewer.ViewFile(file("field.tmp")));
+        const QString path = file(c.name);
+        writeBytes(path, QString(c.page).replace(QStringLiteral("<html>"),
+                                                 QStringLiteral("<html><title>%1</title>").arg(title)).toUtf8());
+        ASSERT_TRUE(pane->m_viewer.ViewFile(path));
         ASSERT_EQ(control()->ShownKind(), CViewerControl::FileKind::Html);
         auto* view = qobject_cast<QWebEngineView*>(control()->CurrentView());
         ASSERT_NE(view, nullptr);
-        // What the engine tells of the page's requests to go elsewhere, while this case runs.
+        // What the engine tells of the page's requests to go elsewhere, and how often the page
+        // showed something other than its data, while this case runs.
         QObject watching;
         QStringList requests;
+        int left = 0;
         QObject::connect(view->page(), &QWebEnginePage::loadingChanged, &watching,
                          [&](const QWebEngineLoadingInfo& info) { requests << info.url().toString(); });
         QObject::connect(view->page(), &QWebEnginePage::navigationRequested, &watching,
                          [&](QWebEngineNavigationRequest& request) { requests << request.url().toString(); });
         QObject::connect(view->page(), &QWebEnginePage::newWindowRequested, &watching,
                          [&](QWebEngineNewWindowRequest& request) { requests << request.requestedUrl().toString(); });
-        // Clicked once the page is shown and laid out at the view's width: before that the engine
-        // drops input. Asked in the engine's own script world (the page's is off).
+        QObject::connect(view->page(), &QWebEnginePage::urlChanged, &watching,
+                         [&](const QUrl& url) {
+                             left += url.scheme() != u"data" && url.adjusted(QUrl::RemoveFragment) != QUrl::fromLocalFile(path);
+                         });
+        // Clicked once the page has been shown and laid out at the view's width: before that the
+        // engine drops input.
         const QString ready = QStringLiteral("%1 %2").arg(title).arg(view->width());
-        auto answer = std::make_shared<QString>();
+        QString seen;
         ASSERT_TRUE(waitFor([&] {
-            *answer = QStringLiteral("?");
-            view->page()->runJavaScript(QStringLiteral("document.title + ' ' + window.innerWidth"),
-                                        QWebEngineScript::ApplicationWorld,
-                                        [answer](const QVariant& v) { *answer = v.toString(); });
-            return waitFor([&] { return *answer != u"?"; }) && *answer == ready;
-        })) << answer->toStdString();
+            if (seen != ready)
+                seen = ask(view, QStringLiteral("document.title + ' ' + window.innerWidth"));
+            return seen == ready;
+        })) << seen.toStdString();
         const QUrl shown = view->url();
 
         view->setFocus();
-        clickAndPress(view->focusProxy() ? view->focusProxy() : view, c.click);
+        handle(view->focusProxy() ? view->focusProxy() : view, c.input);
         EXPECT_TRUE(waitFor([&] {
             return !desktop.launches().isEmpty() ||
                    std::any_of(requests.begin(), requests.end(), [&](const QString& r) { return r.startsWith(c.target); });
         })) << "the engine never told of the request: " << requests.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(desktop.launches().isEmpty()) << "started: " << desktop.launches().join(QLatin1Char(' ')).toStdString();
+        if (c.blank) {
+            // Once the engine has shown the page it went to, the field comes back, whole: asked of
+            // the page shown after the last time it left.
+            ASSERT_TRUE(waitFor([&] { return left > 0; })) << "the engine showed no other page";
+            EXPECT_TRUE(waitFor([&] {
+                const int before = left;
+                seen = ask(view, QStringLiteral("document.title + ' ' + document.readyState"));
+                return left == before && view->url() == shown && seen == title + QStringLiteral(" complete");
+            })) << seen.toStdString() << " at " << view->url().toString().left(80).toStdString();
+            // Put back once, and it stays: the page put back does not leave again.
+            const int putBack = left;
+            EXPECT_EQ(ask(view, QStringLiteral("document.title")), title);
+            EXPECT_EQ(left, putBack);
+        }
         EXPECT_EQ(view->url(), shown) << "the page stays on its data";
     }
 }
