@@ -166,6 +166,8 @@ QTextCharFormat itemFormat(const RtfItem& item, const QTextCharFormat& base, QTe
     }
     f.setProperty(kItemData, item.data);
     f.setProperty(kItemText, item.text);
+    if (item.kind == RtfItem::Group && item.uc != 1)
+        f.setProperty(kItemSkipCount, item.uc);
     return f;
 }
 
@@ -206,6 +208,8 @@ bool itemOf(const QTextCharFormat& f, const QTextDocument* doc, RtfItem* item)
         }
         out.data = f.property(kItemData).toByteArray();
         out.text = f.stringProperty(kItemText);
+        if (f.hasProperty(kItemSkipCount))
+            out.uc = f.intProperty(kItemSkipCount);
     }
     if (item)
         *item = std::move(out);

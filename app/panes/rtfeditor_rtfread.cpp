@@ -1048,10 +1048,8 @@ void buildDocument(const RtfContent& content, QTextDocument* doc)
             }
             if (run.item) {
                 insertHidden();
-                QTextCharFormat format = itemFormat(*run.item, cf, doc);
-                if (run.item->kind == RtfItem::Group)
-                    format.setProperty(kItemSkipCount, run.item->uc);
-                cursor.insertText(QString(QChar(QChar::ObjectReplacementCharacter)), format);
+                cursor.insertText(QString(QChar(QChar::ObjectReplacementCharacter)),
+                                  itemFormat(*run.item, cf, doc));
                 continue;
             }
             if (!text.isEmpty()) {

@@ -190,17 +190,15 @@ void Writer::writeItem(const QTextCharFormat& format)
     case RtfItem::Picture:
         writePicture(item.data, item.type, item.width, item.height);
         break;
-    case RtfItem::Group: {
+    case RtfItem::Group:
         // Under the \uc it was read under: a \uN in it skips the characters it skipped then.
-        const int uc = format.hasProperty(kItemSkipCount) ? format.intProperty(kItemSkipCount) : 1;
-        if (uc != 1)
-            m_body += "\\uc" + std::to_string(uc);
+        if (item.uc != 1)
+            m_body += "\\uc" + std::to_string(item.uc);
         m_body.append(item.data.constData(), size_t(item.data.size()));
         m_pendingSpace = false;
-        if (uc != 1)
+        if (item.uc != 1)
             word("\\uc1");
         break;
-    }
     case RtfItem::Hidden:
         m_body += "{\\v";
         m_pendingSpace = true;
