@@ -496,20 +496,24 @@ TEST_F(ViewerControlInPane, HtmlStartsNoOutsideProgram)
                          [&](QWebEngineNavigationRequest& request) { requests << request.url().toString(); });
         QObject::connect(view->page(), &QWebEnginePage::newWindowRequested, &watching,
                          [&](QWebEngineNewWindowRequest& request) { requests << request.requestedUrl().toString(); });
+        const auto isField = [&](const QUrl& url) {
+            return url.scheme() == u"data" || url.adjusted(QUrl::RemoveFragment) == QUrl::fromLocalFile(path);
+        };
         QObject::connect(view->page(), &QWebEnginePage::urlChanged, &watching,
-                         [&](const QUrl& url) {
-                             left += url.scheme() != u"data" && url.adjusted(QUrl::RemoveFragment) != QUrl::fromLocalFile(path);
-                         });
+                         [&](const QUrl& url) { left += !isField(url); });
         // Clicked once the page has been shown and laid out at the view's width: before that the
         // engine drops input.
         const QString ready = QStringLiteral("%1 %2").arg(title).arg(view->width());
         QString seen;
+        // The field's URL is taken while the field is shown: a page that refreshes at once may
+        // already have left it again, and been put back, by the time the answer comes.
+        QUrl shown;
         ASSERT_TRUE(waitFor([&] {
             if (seen != ready)
                 seen = ask(view, QStringLiteral("document.title + ' ' + window.innerWidth"));
-            return seen == ready;
+            shown = view->url();
+            return seen == ready && isField(shown);
         })) << seen.toStdString();
-        const QUrl shown = view->url();
 
         view->setFocus();
         handle(view->focusProxy() ? view->focusProxy() : view, c.input);
