@@ -120,18 +120,26 @@ void CBrowserWorkspace::CopyStyleSheets(UINT id)
     if (!t)
         return;
     const QString sheet = SheetName(t->family, theApp.m_bSmallFont);
-    const QStringList folders = ThemeFolders();
-    for (const QString& folder : folders)
-        if (!folder.isEmpty())
-            CopyThemeFile(folder + sheet, folder + QLatin1String("css.css"));
-    if (!t->accent || !t->border)
-        return;
     // The Zemora and Yolathan folders get the built-in sheet with the theme's colours; the border
-    // texts hold the accent placeholder, so they are replaced first.
-    for (int i = 0; i < 4; ++i)
-        if (!folders[i].isEmpty())
-            CBibleSearchDialog::WriteThemeResource(sheet, folders[i] + QLatin1String("css.css"),
-                                               "solid #000044;", t->border, "#000044;", t->accent);
+    // texts hold the accent placeholder, so they are replaced first. That sheet is made before any
+    // file is touched, so each css.css is written once, only when it changes, and never holds the
+    // plain copy in between. Without the built-in sheet those folders keep the copy.
+    QByteArray coloured;
+    if (t->accent && t->border)
+        coloured = CBibleSearchDialog::ThemeResourceText(sheet, "solid #000044;", t->border,
+                                                         "#000044;", t->accent);
+    const QStringList folders = ThemeFolders();
+    for (int i = 0; i < folders.size(); ++i) {
+        if (folders[i].isEmpty())
+            continue;
+        const QString target = folders[i] + QLatin1String("css.css");
+        if (i < 4 && !coloured.isEmpty())
+            platform::replaceFileIfChanged(
+                target.toStdString(),
+                std::string_view(coloured.constData(), size_t(coloured.size())));
+        else
+            CopyThemeFile(folders[i] + sheet, target);
+    }
 }
 
 void CBrowserWorkspace::CopyIndexPage(UINT id)

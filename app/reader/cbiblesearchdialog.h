@@ -193,6 +193,11 @@ public:
                                    const QByteArray& find2, const QByteArray& repl2);
     // The bytes of the built-in sheet named name (case-insensitive); empty when there is none.
     static QByteArray LoadThemeResource(const QString& name);
+    // The built-in sheet named name with the replacements of WriteThemeResource made; empty when
+    // there is no such sheet.
+    static QByteArray ThemeResourceText(const QString& name, const QByteArray& find1,
+                                        const QByteArray& repl1, const QByteArray& find2,
+                                        const QByteArray& repl2);
     // ---- end pages-themes ----
 
     // Widgets, for the control and the tests.

@@ -39,15 +39,23 @@ QByteArray CBibleSearchDialog::LoadThemeResource(const QString& name)
     return QByteArray();
 }
 
+QByteArray CBibleSearchDialog::ThemeResourceText(const QString& name, const QByteArray& find1,
+                                                 const QByteArray& repl1, const QByteArray& find2,
+                                                 const QByteArray& repl2)
+{
+    QByteArray text = LoadThemeResource(name);
+    ReplaceAll(text, find1, repl1);
+    ReplaceAll(text, find2, repl2);
+    return text;
+}
+
 void CBibleSearchDialog::WriteThemeResource(const QString& name, const QString& target,
                                             const QByteArray& find1, const QByteArray& repl1,
                                             const QByteArray& find2, const QByteArray& repl2)
 {
-    QByteArray text = LoadThemeResource(name);
+    const QByteArray text = ThemeResourceText(name, find1, repl1, find2, repl2);
     if (text.isEmpty())
         return;
-    ReplaceAll(text, find1, repl1);
-    ReplaceAll(text, find2, repl2);
     platform::replaceFileIfChanged(target.toStdString(),
                                    std::string_view(text.constData(), size_t(text.size())));
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -131,6 +132,11 @@ const ThemeCase kThemeCases[] = {
 };
 // clang-format on
 
+void PrintTo(const ThemeCase& c, std::ostream* out)
+{
+    *out << c.id;
+}
+
 class ThemeTable : public Themes, public testing::WithParamInterface<ThemeCase> {};
 
 TEST_P(ThemeTable, CopiesAndGeneratesTheThemesFiles)
@@ -152,6 +158,26 @@ TEST_P(ThemeTable, CopiesAndGeneratesTheThemesFiles)
     }
     EXPECT_EQ(ReadText(root / "books/style/bible.css"),
               c.bible ? std::string("books|") + c.bible : std::string("old"));
+}
+
+// A start applies the saved theme again: what already holds the theme's files is neither written
+// nor replaced, and no sheet is written twice on the way. Each file is held by a second link, so a
+// replaced file cannot come back under its old inode.
+TEST_P(ThemeTable, ApplyingTheThemeAgainReplacesNoFile)
+{
+    workspace.ApplyColorTheme(GetParam().id);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    const fs::path held = root / "held";
+    fs::create_directory(held);
+    for (size_t i = 0; i < files.size(); ++i)
+        fs::create_hard_link(files[i], held / std::to_string(i));
+
+    workspace.ApplyColorTheme(GetParam().id);
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(fs::equivalent(files[i], held / std::to_string(i))) << files[i];
 }
 
 INSTANTIATE_TEST_SUITE_P(AllThemes, ThemeTable, testing::ValuesIn(kThemeCases),
