@@ -473,7 +473,7 @@ void Reader::closeItemGroup(Dest dest, qsizetype start, int startUc, qsizetype e
         QByteArray data;
         if (QByteArray::fromStdString(m_objectClass).trimmed() == "Package" &&
             readPackageObjectData(QByteArray::fromHex(QByteArray::fromStdString(m_objectHex)),
-                                  &name, &data)) {
+                                  m_ansiCodePage, &name, &data)) {
             item.kind = RtfItem::FileObject;
             item.text = name;
             item.data = data;
