@@ -85,6 +85,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
             "{\\sp{\\sn pib}{\\sv {\\pict\\jpegblip 00}}}}}}}}{\\shprslt{\\pict\\wmetafile8 0100}}}b\\par}");
     addSeed("{\\rtf1 a{\\shp\\uc2{\\*\\shpinst{\\sp{\\sn wzName}{\\sv x\\u1234yz}}{\\sp{\\sn pib}"
             "{\\sv {\\pict\\emfblip\\u1234ab 01}}}}}b\\par}");
+    // Shape data in the group of its picture, before the picture.
+    addSeed("{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {x\\b\\pict\\emfblip 01}}}}}b\\par}");
     return 0;
 }
 
