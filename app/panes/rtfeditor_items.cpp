@@ -136,6 +136,16 @@ struct Cursor {
     }
 };
 
+// A name of a package: the editor writes UTF-8, other programs the document's code page.
+QString packageText(const QByteArray& bytes, int codePage)
+{
+    // Bytes that are no UTF-8 do not come back from it unchanged.
+    const QString utf8 = QString::fromUtf8(bytes);
+    if (utf8.toUtf8() == bytes)
+        return utf8;
+    return decodeBytes(bytes.toStdString(), codePage);
+}
+
 }  // namespace
 
 QTextCharFormat itemFormat(const RtfItem& item, const QTextCharFormat& base, QTextDocument* doc)
@@ -268,7 +278,7 @@ QByteArray packageObjectData(const QString& name, const QByteArray& data)
     return out;
 }
 
-bool readPackageObjectData(const QByteArray& bytes, QString* name, QByteArray* data)
+bool readPackageObjectData(const QByteArray& bytes, int codePage, QString* name, QByteArray* data)
 {
     Cursor c{bytes};
     c.u(4);
@@ -293,7 +303,7 @@ bool readPackageObjectData(const QByteArray& bytes, QString* name, QByteArray* d
     const QByteArray content = n.take(n.u(4));
     if (!n.ok)
         return false;
-    QString shown = QString::fromUtf8(label.isEmpty() ? source : label);
+    QString shown = packageText(label.isEmpty() ? source : label, codePage);
     // Only the last part of a path names the file.
     shown = shown.mid(std::max(shown.lastIndexOf(QLatin1Char('/')), shown.lastIndexOf(QLatin1Char('\\'))) + 1);
     if (name)

@@ -59,8 +59,10 @@ void buildDocument(const RtfContent& content, QTextDocument* doc);
 QString decodeBytes(const std::string& bytes, int codePage);
 // The object data of a file inserted as an object: an embedded "Package" object as rich text
 // carries it (version 1 object header and the package's native data), and its reading back.
+// The name is written in UTF-8; read back, a name that is no UTF-8 is taken in codePage (how
+// other programs write it). FALSE for data that is no package.
 QByteArray packageObjectData(const QString& name, const QByteArray& data);
-bool readPackageObjectData(const QByteArray& bytes, QString* name, QByteArray* data);
+bool readPackageObjectData(const QByteArray& bytes, int codePage, QString* name, QByteArray* data);
 // Replaces the document's content by plain text (CR LF, CR and LF all end a paragraph), in the
 // format of the document's first character.
 void buildPlainDocument(const QString& text, QTextDocument* doc);

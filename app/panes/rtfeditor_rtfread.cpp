@@ -2,6 +2,8 @@
 // (font and colour tables, bold, italic, underline, strike-out, sizes, raised and lowered text,
 // paragraphs, alignment, indents, tab stops, bullets, \uN and 8-bit text in the font's or the
 // document's code page). Unknown control words are ignored and unknown destinations skipped.
+// Shapes (floating pictures, text boxes, groups of them) are read where they stand, as inline
+// content: a shape's picture or text once, else what its result shows.
 // Hostile input is bounded: groups nest at most kMaxDepth deep, numbers are clamped, and a \bin
 // that would run past the end refuses the file.
 #include "app/panes/rtfeditor_rtf.h"
@@ -54,7 +56,18 @@ struct ParaState {
 };
 
 enum class Dest { Text, Skip, FontTable, ColorTable, Numbering, ListText, Picture, Object, ObjClass,
-                  ObjData };
+                  ObjData,
+                  Shape,         // a shape's own group and its instructions: no text
+                  ShapeProp,     // one of its properties
+                  ShapeName,     // the property's name
+                  ShapePicture,  // the value of its picture property: a \pict group
+};
+
+bool isShapeDest(Dest d)
+{
+    return d == Dest::Shape || d == Dest::ShapeProp || d == Dest::ShapeName ||
+           d == Dest::ShapePicture;
+}
 
 struct Group {
     CharState c;
@@ -66,6 +79,7 @@ struct Group {
     qsizetype start = 0;
     int startUc = 1;  // uc where the group's text starts
     bool owner = false;  // the group opened the picture or object it holds
+    bool shape = false;  // the group opened a shape (Reader::m_shapes)
     qsizetype shownBefore = 0;  // Reader::m_shown when the group opened
 };
 
@@ -201,7 +215,7 @@ enum class Kw {
     FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, Fprq, Pn, PnLvlBlt, PnText, ListText,
     Ls, Bullet, EmDash, EnDash, LQuote, RQuote, LdblQuote, RdblQuote, EmSpace, EnSpace, SkipDest,
     Pict, ShpPict, Object, ObjClass, ObjData, PngBlip, JpegBlip, PicW, PicH, PicWGoal, PicHGoal,
-    PicScaleX, PicScaleY, V, Tqc, Tqr, Tqdec,
+    PicScaleX, PicScaleY, V, Tqc, Tqr, Tqdec, Shp, ShpInst, ShpTxt, ShpRslt, Sp, Sn, Sv,
 };
 
 Kw keyword(std::string_view w)
@@ -233,7 +247,9 @@ Kw keyword(std::string_view w)
         {"pngblip", Kw::PngBlip}, {"jpegblip", Kw::JpegBlip}, {"picw", Kw::PicW},
         {"pich", Kw::PicH}, {"picwgoal", Kw::PicWGoal}, {"pichgoal", Kw::PicHGoal},
         {"picscalex", Kw::PicScaleX}, {"picscaley", Kw::PicScaleY}, {"v", Kw::V},
-        {"tqc", Kw::Tqc}, {"tqr", Kw::Tqr}, {"tqdec", Kw::Tqdec},
+        {"tqc", Kw::Tqc}, {"tqr", Kw::Tqr}, {"tqdec", Kw::Tqdec}, {"shp", Kw::Shp},
+        {"shpgrp", Kw::Shp}, {"shpinst", Kw::ShpInst}, {"shptxt", Kw::ShpTxt},
+        {"shprslt", Kw::ShpRslt}, {"sp", Kw::Sp}, {"sn", Kw::Sn}, {"sv", Kw::Sv},
         // Destinations whose content is no text of the document.
         {"stylesheet", Kw::SkipDest}, {"info", Kw::SkipDest}, {"header", Kw::SkipDest}, {"headerl", Kw::SkipDest},
         {"headerr", Kw::SkipDest}, {"headerf", Kw::SkipDest}, {"footer", Kw::SkipDest},
@@ -242,7 +258,7 @@ Kw keyword(std::string_view w)
         {"filetbl", Kw::SkipDest}, {"listtable", Kw::SkipDest},
         {"listoverridetable", Kw::SkipDest}, {"revtbl", Kw::SkipDest},
         {"rsidtbl", Kw::SkipDest}, {"xmlnstbl", Kw::SkipDest}, {"pntxta", Kw::SkipDest},
-        {"pntxtb", Kw::SkipDest}, {"nonshppict", Kw::SkipDest}, {"shp", Kw::SkipDest},
+        {"pntxtb", Kw::SkipDest}, {"nonshppict", Kw::SkipDest},
         {"themedata", Kw::SkipDest}, {"colorschememapping", Kw::SkipDest},
         {"latentstyles", Kw::SkipDest}, {"datastore", Kw::SkipDest}, {"template", Kw::SkipDest},
         {"comment", Kw::SkipDest}, {"author", Kw::SkipDest}, {"title", Kw::SkipDest},
@@ -269,6 +285,8 @@ private:
     void endParagraph();
     void controlWord(std::string_view word, bool hasParam, int param);
     void controlSymbol(char c);
+    void shapeWord(Kw kw);
+    void takeShape();
     void endFontEntry();
     void endColorEntry();
     void closeItemGroup(Dest dest, qsizetype start, int startUc, qsizetype end);
@@ -304,6 +322,11 @@ private:
     Picture m_picture;      // the picture being read
     std::string m_objectClass;
     std::string m_objectHex;
+    // The shapes being read, innermost last: whether each has shown a picture or text of its
+    // own, which its result would repeat.
+    std::vector<bool> m_shapes;
+    std::string m_shapeProp;  // name of the shape property being read
+    bool m_shapeItem = false;  // the picture being read is a shape's own
 };
 
 int Reader::fontIndex(int number)
@@ -357,6 +380,12 @@ void Reader::addByte(char b)
         return;
     case Dest::ObjClass:
         m_objectClass.push_back(b);
+        return;
+    case Dest::ShapeName:
+        if (m_shapeProp.size() < 64)
+            m_shapeProp.push_back(b);
+        return;
+    case Dest::Shape: case Dest::ShapeProp: case Dest::ShapePicture:
         return;
     default:
         break;
@@ -432,7 +461,8 @@ void Reader::addText(const QString& s)
         ++m_shown;
         break;
     case Dest::Skip: case Dest::Numbering: case Dest::Picture: case Dest::Object:
-    case Dest::ObjClass: case Dest::ObjData:
+    case Dest::ObjClass: case Dest::ObjData: case Dest::Shape: case Dest::ShapeProp:
+    case Dest::ShapeName: case Dest::ShapePicture:
         break;
     }
 }
@@ -440,8 +470,11 @@ void Reader::addText(const QString& s)
 void Reader::addItem(RtfItem item)
 {
     flushBytes();
-    if (top().dest != Dest::Text)
+    if (m_shapeItem)
+        takeShape();
+    else if (top().dest != Dest::Text)
         return;
+    m_shapeItem = false;
     m_para.runs.push_back({QString(QChar(QChar::ObjectReplacementCharacter)), charRecord(top().c),
                            std::make_shared<RtfItem>(std::move(item))});
     m_paragraphStarted = true;
@@ -473,7 +506,7 @@ void Reader::closeItemGroup(Dest dest, qsizetype start, int startUc, qsizetype e
         QByteArray data;
         if (QByteArray::fromStdString(m_objectClass).trimmed() == "Package" &&
             readPackageObjectData(QByteArray::fromHex(QByteArray::fromStdString(m_objectHex)),
-                                  &name, &data)) {
+                                  m_ansiCodePage, &name, &data)) {
             item.kind = RtfItem::FileObject;
             item.text = name;
             item.data = data;
@@ -619,6 +652,51 @@ void Reader::controlSymbol(char c)
     }
 }
 
+void Reader::takeShape()
+{
+    // A group's result draws its shapes together: a picture or text taken from any of them is
+    // there again. The shapes around one that took its content took theirs as well, so the
+    // marks stop at the first.
+    for (auto it = m_shapes.rbegin(); it != m_shapes.rend() && !*it; ++it)
+        *it = true;
+}
+
+void Reader::shapeWord(Kw kw)
+{
+    Group& g = top();
+    if (g.dest == Dest::Shape) {
+        switch (kw) {
+        case Kw::Shp:
+            if (!g.shape) {
+                g.shape = true;
+                m_shapes.push_back(false);
+            }
+            break;
+        case Kw::ShpTxt:
+            g.dest = Dest::Text;
+            takeShape();
+            break;
+        case Kw::ShpRslt:
+            // The result is what readers that do not draw shapes show instead of the shape.
+            g.dest = !m_shapes.empty() && m_shapes.back() ? Dest::Skip : Dest::Text;
+            break;
+        case Kw::Sp:
+            g.dest = Dest::ShapeProp;
+            m_shapeProp.clear();
+            break;
+        default:
+            break;
+        }
+    } else if (g.dest == Dest::ShapeProp) {
+        if (kw == Kw::Sn) {
+            g.dest = Dest::ShapeName;
+            m_shapeProp.clear();
+        } else if (kw == Kw::Sv) {
+            g.dest = m_shapeProp == "pib" ? Dest::ShapePicture : Dest::Skip;
+        }
+    }
+}
+
 void Reader::controlWord(std::string_view word, bool hasParam, int param)
 {
     const Kw kw = keyword(word);
@@ -631,6 +709,8 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
         }
         // A picture in its shape wrapper is read (its alternative for old readers is skipped).
         if (kw == Kw::ShpPict && g.dest == Dest::Text)
+            return;
+        if (kw == Kw::ShpInst && g.dest == Dest::Shape)
             return;
         if ((kw == Kw::ObjClass || kw == Kw::ObjData) && g.dest == Dest::Object) {
             g.dest = kw == Kw::ObjClass ? Dest::ObjClass : Dest::ObjData;
@@ -652,6 +732,13 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
     const bool on = !hasParam || param != 0;
     if (g.dest == Dest::Skip && kw != Kw::Bin)
         return;
+    // Inside a shape only its own words count, and the \uc and \uN that tell what a kept
+    // picture's \uN skips; its picture is read as a picture of the text.
+    if (isShapeDest(g.dest) && kw != Kw::Uc && kw != Kw::U &&
+        !(kw == Kw::Pict && g.dest == Dest::ShapePicture)) {
+        shapeWord(kw);
+        return;
+    }
     if (g.dest == Dest::Picture) {
         Picture& p = m_picture;
         switch (kw) {
@@ -797,13 +884,16 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
         g.dest = Dest::Skip;
         break;
     case Kw::Pict: case Kw::Object:
-        // Read until the group closes; only in the text, elsewhere skipped.
-        if (g.dest == Dest::Text && m_stack.size() > 1) {
+        // Read until the group closes; only in the text or as a shape's picture, elsewhere
+        // skipped.
+        if ((g.dest == Dest::Text || g.dest == Dest::ShapePicture) && m_stack.size() > 1) {
+            m_shapeItem = g.dest == Dest::ShapePicture;
             g.dest = kw == Kw::Pict ? Dest::Picture : Dest::Object;
             g.owner = true;
             // What the group showed before is the document's text and is written as such: kept
-            // with the group too, it would come back twice.
-            if (m_shown != g.shownBefore) {
+            // with the group too, it would come back twice. Before a shape's picture it was the
+            // shape's and showed nothing: kept, it would come back as text.
+            if (m_shown != g.shownBefore || m_shapeItem) {
                 g.start = m_wordStart;
                 g.startUc = g.uc;
             }
@@ -815,6 +905,18 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
         }
         break;
     case Kw::ShpPict:
+        break;
+    case Kw::Shp:
+        // A shape is read where it stands; its instructions are no text.
+        if (g.dest == Dest::Text && m_stack.size() > 1) {
+            g.dest = Dest::Shape;
+            if (!g.shape) {
+                g.shape = true;
+                m_shapes.push_back(false);
+            }
+        } else {
+            g.dest = Dest::Skip;
+        }
         break;
     case Kw::V: g.c.hidden = on; break;
     default:
@@ -856,6 +958,7 @@ bool Reader::run(QString* error)
             m_stack.back().start = m_pos;
             m_stack.back().startUc = m_stack.back().uc;
             m_stack.back().owner = false;
+            m_stack.back().shape = false;
             m_stack.back().shownBefore = m_shown;
             m_star = false;
         } else if (ch == '}') {
@@ -871,6 +974,8 @@ bool Reader::run(QString* error)
             if (m_stack.size() == 1)
                 m_closing = m_stack.back();
             const bool owner = m_stack.back().owner;
+            if (m_stack.back().shape)
+                m_shapes.pop_back();
             const qsizetype groupStart = m_stack.back().start;
             const int groupStartUc = m_stack.back().startUc;
             m_stack.pop_back();

@@ -366,4 +366,117 @@ TEST(EmbeddedObjects, StoragesAreFoldersThatStayInside)
     EXPECT_EQ(pixels.cy, 2 * w.logicalDpiY());
 }
 
+namespace {
+
+// An embedded package as other programs write it: its label and paths as they are in the file.
+QByteArray packageOf(const QByteArray& label, const QByteArray& source, const QByteArray& content)
+{
+    auto le = [](QByteArray& out, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            out += char((value >> (8 * i)) & 0xff);
+    };
+    QByteArray native;
+    le(native, 2, 2);
+    native += label + '\0';
+    native += source + '\0';
+    le(native, 0, 2);
+    le(native, 3, 2);
+    le(native, quint32(source.size() + 1), 4);
+    native += source + '\0';
+    le(native, quint32(content.size()), 4);
+    native += content;
+    QByteArray out;
+    le(out, 0x501, 4);
+    le(out, 2, 4);
+    le(out, 8, 4);
+    out += QByteArray("Package", 8);
+    le(out, 0, 4);
+    le(out, 0, 4);
+    le(out, quint32(native.size()), 4);
+    return out + native;
+}
+
+// The name shown for the document's first object.
+QString objectName(QTextEdit* edit)
+{
+    const int at = edit->toPlainText().indexOf(QChar::ObjectReplacementCharacter);
+    if (at < 0)
+        return QString();
+    QTextCursor c(edit->document());
+    c.setPosition(at);
+    c.setPosition(at + 1, QTextCursor::KeepAnchor);
+    return c.charFormat().stringProperty(richedit::kItemText);
+}
+
+}  // namespace
+
+// Other programs write a package's name in the document's code page, the editor in UTF-8: both
+// show, open and save under the file's real name.
+TEST(EmbeddedObjects, NamesInTheDocumentsCodePage)
+{
+    struct Case {
+        const char* what;
+        const char* codePage;
+        QByteArray label;
+        QByteArray source;
+        const char16_t* name;
+    };
+    const Case cases[] = {
+        {"label in 1252", "\\ansicpg1252", "r\xe9sum\xe9.txt", "C:\\Temp\\r\xe9sum\xe9.txt",
+         u"r\u00e9sum\u00e9.txt"},
+        {"no code page given", "", "r\xe9sum\xe9.txt", "r\xe9sum\xe9.txt", u"r\u00e9sum\u00e9.txt"},
+        {"label in 1251", "\\ansicpg1251", "\xf0\xe5\xe7\xfe\xec\xe5.txt", "\xf0\xe5\xe7\xfe\xec\xe5.txt",
+         u"\u0440\u0435\u0437\u044e\u043c\u0435.txt"},
+        {"label in UTF-8", "\\ansicpg1251", "r\xc3\xa9sum\xc3\xa9.txt", "r\xc3\xa9sum\xc3\xa9.txt",
+         u"r\u00e9sum\u00e9.txt"},
+        {"label ending in a letter of the code page", "\\ansicpg1252", "caf\xe9", "caf\xe9",
+         u"caf\u00e9"},
+        {"no label: the file's name in its path", "\\ansicpg932", "", "C:\\\x95\x5c.txt",
+         u"\u8868.txt"},
+    };
+    const QString dir = QString::fromStdString(testsupport::makeTempDir("ole-names").string());
+    const QByteArray content("the notes\n");
+    DesktopHooks desktop;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString::fromUtf16(c.name);
+        QString path = dir + QStringLiteral("/in%1.rtf").arg(++n);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("{\\rtf1\\ansi" + QByteArray(c.codePage) +
+                    " before {\\object\\objemb{\\*\\objclass Package}{\\*\\objdata " +
+                    packageOf(c.label, c.source, content).toHex() + "}} after\\par}");
+        }
+        QWidget frame;
+        QTextEdit* edit = RtfCreateEditor(&frame);
+        RtfOleData* data = RtfOleDataCreate(edit, &frame);
+        ASSERT_TRUE(data);
+        ASSERT_EQ(RtfOpenFile(path, edit, QString(), nullptr, data), 1);
+        EXPECT_EQ(edit->toPlainText(), QStringLiteral("before \ufffc after"));
+        EXPECT_EQ(objectName(edit).toStdString(), name.toStdString());
+
+        // Opened under its name.
+        desktop.clear();
+        QTextCursor at = edit->textCursor();
+        at.setPosition(8);
+        edit->setTextCursor(at);
+        EXPECT_TRUE(RtfActivateObject(data, OLEIVERB_OPEN));
+        ASSERT_EQ(desktop.opened.size(), 1);
+        EXPECT_EQ(QFileInfo(desktop.opened[0].toLocalFile()).fileName().toStdString(), name.toStdString());
+        EXPECT_EQ(readAll(desktop.opened[0].toLocalFile()), content);
+
+        // Saved and opened again: the same name.
+        QString saved = dir + QStringLiteral("/out%1.rtf").arg(n);
+        ASSERT_EQ(RtfSaveFile(&frame, edit, saved, QString(), data), 1);
+        QTextEdit* again = RtfCreateEditor(&frame);
+        ASSERT_EQ(RtfOpenFile(saved, again, QString(), nullptr, nullptr), 1);
+        EXPECT_EQ(objectName(again).toStdString(), name.toStdString());
+        EXPECT_EQ(objectData(again), content);
+        RtfOleRelease(data);
+        FreeGlobalPointer(data);
+    }
+}
+
 #include "rtfeditor_ole_test.moc"

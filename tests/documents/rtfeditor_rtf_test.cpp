@@ -692,6 +692,141 @@ TEST(RichTextReading, GroupsTheEditorCannotShowAreKeptWhole)
     }
 }
 
+namespace {
+
+// A small PNG of one colour, as hex digits.
+QByteArray pngHex(QRgb colour)
+{
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toHex();
+}
+
+// The picture data of the document's images, in order.
+QList<QByteArray> imagesOf(const QTextDocument& doc)
+{
+    QList<QByteArray> images;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) {
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    images << f.property(richedit::kItemData).toByteArray();
+            }
+        }
+    }
+    return images;
+}
+
+}  // namespace
+
+// Floating pictures, text boxes and groups of shapes are read where they stand, each picture and
+// each box's text once; what only draws the shape is no text.
+TEST(RichTextReading, ShapesAreReadWhereTheyStand)
+{
+    struct Case {
+        const char* name;
+        const char* shape;  // %A and %B stand for two pictures
+        const char16_t* shown;
+        const char* pictures;  // which pictures are shown, in order
+        int written;           // pictures written back (shown ones and those kept whole)
+        const char* kept = nullptr;  // rich text the saved file holds
+    };
+    const Case cases[] = {
+        {"floating picture with its result",
+         "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright1800\\shpbottom900\\shpwr3\\shpz0"
+         "\\shplid1025{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip"
+         "\\picw4\\pich2 %A}}}}{\\shprslt\\par\\pard\\pvpara\\posx0\\posy0\\absw1800\\absh900 "
+         "{\\pict\\wmetafile8 0100}\\par\\pard}}",
+         u"Before.\n\ufffcAfter.", "A", 1},
+        {"floating picture without a result",
+         "{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\pngblip %A}}}}}",
+         u"Before.\n\ufffcAfter.", "A", 1},
+        {"picture only in the result",
+         "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 75}}}{\\shprslt{\\*\\shppict{\\pict"
+         "\\pngblip %A}}{\\nonshppict{\\pict\\wmetafile8 0100}}}}",
+         u"Before.\n\ufffcAfter.", "A", 1},
+        {"shape with nothing of its own",
+         "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 1}}}{\\shprslt Drawn\\par}}",
+         u"Before.\nDrawn\nAfter.", "", 0},
+        {"text box",
+         "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard\\qc\\b Box text\\par}}"
+         "{\\shprslt{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext\\pard Box text\\par}}}}",
+         u"Before.\nBox text\nAfter.", "", 0},
+        {"text box whose result repeats its text",
+         "{\\shp{\\*\\shpinst{\\shptxt Box text\\par}}{\\shprslt\\pard Box text\\par}}",
+         u"Before.\nBox text\nAfter.", "", 0},
+        {"group of two pictures",
+         "{\\shpgrp{\\*\\shpinst{\\sp{\\sn groupLeft}{\\sv 0}}"
+         "{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\pngblip %A}}}}}"
+         "{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\pngblip %B}}}}}}"
+         "{\\shprslt{\\pict\\wmetafile8 0100}}}",
+         u"Before.\n\ufffc\ufffcAfter.", "AB", 2},
+        {"nested group with a picture and a text box",
+         "{\\shpgrp{\\*\\shpinst{\\shpgrp{\\*\\shpinst{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv "
+         "{\\pict\\pngblip %A}}}}}}}{\\shp{\\*\\shpinst{\\shptxt Box\\par}}}}"
+         "{\\shprslt{\\pict\\wmetafile8 0100}Box\\par}}",
+         u"Before.\n\ufffcBox\nAfter.", "A", 1},
+        {"inline picture beside a floating one",
+         "{\\*\\shppict{\\pict\\pngblip %A}}{\\nonshppict{\\pict\\wmetafile8 0100}} "
+         "{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\pngblip %B}}}}"
+         "{\\shprslt{\\pict\\wmetafile8 0200}}}",
+         u"Before.\n\ufffc \ufffcAfter.", "AB", 2},
+        {"picture of a kind that is kept whole",
+         "{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\emfblip 0100}}}}"
+         "{\\shprslt{\\pict\\wmetafile8 0200}}}",
+         u"Before.\n\ufffcAfter.", "", 1, "{\\pict\\emfblip 0100}"},
+        {"properties that are text",
+         "{\\shp{\\*\\shpinst{\\sp{\\sn wzName}{\\sv Picture 1}}{\\sp{\\sn wzDescription}{\\sv "
+         "caf\\'e9 \\u1234?{\\*\\x y}}}{\\sp{\\sn fillBlip}{\\sv {\\pict\\pngblip %B}}}"
+         "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip %A}}}}}",
+         u"Before.\n\ufffcAfter.", "A", 1},
+        {"shape data before its picture in the picture's group",
+         "{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {x\\b\\pict\\emfblip 01}}}}}",
+         u"Before.\n\ufffcAfter.", "", 1, "{\\pict\\emfblip 01}"},
+        {"skip count of the shape for its kept picture",
+         "{\\shp\\uc2{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\emfblip\\u1234ab 01}}}}}",
+         u"Before.\n\ufffcAfter.", "", 1, "\\uc2{\\pict\\emfblip\\u1234ab 01}\\uc1"},
+    };
+    const QByteArray a = pngHex(qRgb(255, 0, 0));
+    const QByteArray b = pngHex(qRgb(0, 0, 255));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray rtf = "{\\rtf1\\ansi Before.\\par" +
+                               QByteArray(c.shape).replace("%A", a).replace("%B", b) +
+                               "After.\\par}";
+        QList<QByteArray> pictures;
+        for (const char* p = c.pictures; *p; ++p)
+            pictures << QByteArray::fromHex(*p == 'A' ? a : b);
+        QTextEdit edit;
+        QString error;
+        ASSERT_TRUE(RtfStreamIn(&edit, rtf, SF_RTF, &error)) << error.toStdString();
+        EXPECT_EQ(edit.toPlainText().toStdString(), QString::fromUtf16(c.shown).toStdString());
+        EXPECT_EQ(imagesOf(*edit.document()), pictures);
+        // The shape's formats stay in it.
+        const int after = int(edit.toPlainText().indexOf(QStringLiteral("After.")));
+        EXPECT_FALSE(charsAt(edit, after, after + 6).dwEffects & CFE_BOLD);
+        EXPECT_EQ(paraAt(edit, after).wAlignment, PFA_LEFT);
+
+        // Saved as inline pictures, each once, and read back alike.
+        const QByteArray saved = RtfGenerate(edit.document());
+        EXPECT_EQ(saved.count("{\\pict"), c.written) << saved.toStdString();
+        EXPECT_EQ(saved.count("Box"), QString::fromUtf16(c.shown).count(QStringLiteral("Box")));
+        if (c.kept) {
+            EXPECT_TRUE(saved.contains(c.kept)) << saved.toStdString();
+        }
+        QTextEdit again;
+        ASSERT_TRUE(RtfStreamIn(&again, saved, SF_RTF, &error)) << error.toStdString();
+        EXPECT_EQ(again.toPlainText().toStdString(), edit.toPlainText().toStdString());
+        EXPECT_EQ(imagesOf(*again.document()), pictures);
+        EXPECT_EQ(RtfGenerate(again.document()), saved);
+    }
+}
+
 TEST(RichTextReading, CodePagesThatHoldALetterBackLoseNone)
 {
     // Vietnamese text keeps each letter back until it knows no combining mark follows: the

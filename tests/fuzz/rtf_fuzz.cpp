@@ -68,6 +68,25 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     addSeed("{\\rtf1\\uc0{\\u1\\object{\\*\\objclass Excel.Sheet.8}{\\*\\objdata 01}}}");
     // Hidden runs in a font without a name and in the face it is written in.
     addSeed("{\\rtf1{\\fonttbl{\\f0\\fnil;}{\\f1\\fswiss\\fprq2 DejaVu Sans;}}\\v\\f0 a\\f1 b}");
+    // Shapes: a floating picture with its result, a picture only in the result, a text box, a
+    // group of pictures, a picture kept whole under a skip count.
+    const std::string png = "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de"
+                            "0000000c49444154789c63f8cfc0000003010100c9fe92ef0000000049454e44ae426082";
+    addSeed("{\\rtf1\\ansi Before.\\par\n{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright1800"
+            "\\shpbottom900\\shpwr3\\shpz0\\shplid1025\n{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}"
+            "{\\sv {\\pict\\pngblip\\picw1\\pich1 " + png + "}}}}\n{\\shprslt\\par\\pard\\pvpara\\posx0"
+            "\\posy0\\absw1800\\absh900 {\\pict\\wmetafile8 0100}\\par\\pard}}\nAfter.\\par}");
+    addSeed("{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 75}}}{\\shprslt{\\*\\shppict"
+            "{\\pict\\pngblip " + png + "}}{\\nonshppict{\\pict\\wmetafile8 0100}}}}b\\par}");
+    addSeed("{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt\\pard\\qc\\b Box"
+            "\\par}}{\\shprslt{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext\\pard Box\\par}}}}b\\par}");
+    addSeed("{\\rtf1 a{\\shpgrp{\\*\\shpinst{\\sp{\\sn groupLeft}{\\sv 0}}{\\shp{\\*\\shpinst{\\sp"
+            "{\\sn pib}{\\sv {\\pict\\pngblip " + png + "}}}}}{\\shpgrp{\\*\\shpinst{\\shp{\\*\\shpinst"
+            "{\\sp{\\sn pib}{\\sv {\\pict\\jpegblip 00}}}}}}}}{\\shprslt{\\pict\\wmetafile8 0100}}}b\\par}");
+    addSeed("{\\rtf1 a{\\shp\\uc2{\\*\\shpinst{\\sp{\\sn wzName}{\\sv x\\u1234yz}}{\\sp{\\sn pib}"
+            "{\\sv {\\pict\\emfblip\\u1234ab 01}}}}}b\\par}");
+    // Shape data in the group of its picture, before the picture.
+    addSeed("{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {x\\b\\pict\\emfblip 01}}}}}b\\par}");
     return 0;
 }
 
