@@ -41,8 +41,12 @@ struct RtfItem;
 QTextCharFormat itemFormat(const RtfItem& item, const QTextCharFormat& base, QTextDocument* doc);
 // The item of an object character's format; FALSE for a format that holds none.
 bool itemOf(const QTextCharFormat& format, const QTextDocument* doc, RtfItem* item);
-// Shows the editor's file objects and kept groups (icon and name) in the document's layout.
+// Shows the editor's file objects and kept groups (icon and name) and its pictures in the
+// document's layout.
 void registerItemHandlers(QTextDocument* doc);
+// Draws the document's pictures from pixmaps made once at the size they are shown at on each
+// device (called by registerItemHandlers).
+void registerPictureHandler(QTextDocument* doc);
 // Draws an object's icon and name into a picture (what other programs show for it).
 QImage objectIconImage(const QString& name);
 

@@ -230,6 +230,7 @@ void registerItemHandlers(QTextDocument* doc)
 {
     if (!doc || !doc->documentLayout())
         return;
+    registerPictureHandler(doc);
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     if (layout->handlerForObject(kFileObject))
         return;
