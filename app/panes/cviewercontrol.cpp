@@ -135,23 +135,27 @@ namespace {
 
 // The shown page stays on the data the viewer gave it. The engine asks here before a request is
 // made or a scheme it does not know (mail, shares, custom ones) is handed to the desktop, so the
-// page's own ways of leaving, its links, forms, refreshes and redirects, are refused here, as are
-// new windows. Blank, error and blocked pages (about: targets, invalid URLs, links that lead
-// nowhere from a page given as data) need no request and are shown without asking: when the page
-// has gone to one of those, the viewer's data is loaded again. A page put back drops its refresh,
-// so that one that refreshes itself away is put back once, not over and over.
+// page's own ways of leaving, its links, forms and redirects, are refused here, as are new
+// windows. Blank, error and blocked pages (about: targets, invalid URLs, links that lead nowhere
+// from a page given as data) need no request and are shown without asking: when the page has gone
+// to one of those, the viewer's data is loaded again. Refreshes run in no frame: a frame given as
+// source reloads itself without asking here, and one that refreshes at once would do so for as
+// long as it is shown.
 class ShownDataPage : public QWebEnginePage {
 public:
     ShownDataPage(QWebEngineProfile* profile, QObject* parent)
         : QWebEnginePage(profile, parent)
     {
-        // Runs in a put-back page's load event: stopping the document there drops a pending
-        // refresh before its timer starts, and nothing else is left to stop.
+        // Runs in the load event of every document, in the page and in each of its frames: a
+        // refresh's timer starts only once the load event is over, and stopping the document
+        // there drops it. Nothing else is left to stop, and the page's own scripts, which could
+        // add a refresh later, do not run.
         m_stopRefresh.setName(QStringLiteral("stopRefresh"));
         m_stopRefresh.setWorldId(QWebEngineScript::ApplicationWorld);
         m_stopRefresh.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        m_stopRefresh.setRunsOnSubFrames(false);
+        m_stopRefresh.setRunsOnSubFrames(true);
         m_stopRefresh.setSourceCode(QStringLiteral("window.addEventListener('load', () => window.stop());"));
+        scripts().insert(m_stopRefresh);
         // Queued: the engine is still committing the page that was left for.
         connect(this, &QWebEnginePage::urlChanged, this, &ShownDataPage::PutBack, Qt::QueuedConnection);
     }
@@ -162,7 +166,6 @@ public:
         m_file = file;
         m_html = html;
         m_shown.clear();
-        scripts().remove(m_stopRefresh);
         LoadData();
     }
 
@@ -191,8 +194,6 @@ private:
         // The page's own anchors move within the shown data.
         if (m_shown.isEmpty() || url().adjusted(QUrl::RemoveFragment) == m_shown.adjusted(QUrl::RemoveFragment))
             return;
-        if (!scripts().contains(m_stopRefresh))
-            scripts().insert(m_stopRefresh);
         LoadData();
     }
 

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPdfView>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,11 +37,13 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -389,10 +392,10 @@ TEST_F(ViewerControlInPane, HtmlRunsNoScriptAndFetchesNothing)
 
 // A shown HTML field starts no outside program and leaves its data for nothing: links to the
 // schemes the desktop hands to other programs, to the web and to files, laid over the whole page,
-// forms sent to such places and a page that refreshes itself to one, each clicked and sent a key
-// or reached with Tab and sent Return. Blank, error and blocked pages the engine goes to without
-// asking (about: targets, invalid URLs, relative and oddly written links on a page given as data)
-// are left for the field again, which then stays.
+// and forms sent to such places, each clicked and sent a key or reached with Tab and sent Return.
+// Blank, error and blocked pages the engine goes to without asking (about: targets, invalid URLs,
+// relative and oddly written links on a page given as data) are left for the field again, which
+// then stays. Refreshes are not followed at all: AFieldsFramesStayStill counts what they do.
 TEST_F(ViewerControlInPane, HtmlStartsNoOutsideProgram)
 {
     const QString cover = QStringLiteral("position:fixed;left:0;top:0;width:100%;height:100%;display:block;margin:0");
@@ -406,12 +409,6 @@ TEST_F(ViewerControlInPane, HtmlStartsNoOutsideProgram)
                               "value=\"1\"><input type=\"submit\" value=\"Send\" style=\"%2\"></form>"
                               "</body></html>")
             .arg(action, cover, QString::fromLatin1(method));
-    };
-    auto refresh = [](const QString& url, int seconds = 2) {
-        return QStringLiteral("<!DOCTYPE html><html><head><meta http-equiv=\"refresh\" content=\"%2;url=%1\">"
-                              "</head><body><p>A moment</p></body></html>")
-            .arg(url)
-            .arg(seconds);
     };
     const QString web = QStringLiteral("http://127.0.0.1:9/");
     const QString local = QUrl::fromLocalFile(file("secret.txt")).toString();
@@ -438,11 +435,6 @@ TEST_F(ViewerControlInPane, HtmlStartsNoOutsideProgram)
         {"form to a custom scheme", form(QStringLiteral("x-versehall-run:form"), "get"),
          QStringLiteral("x-versehall-run:form"), Input::Click},
         {"form posted to the web", form(web + QStringLiteral("post"), "post"), web, Input::Click},
-        {"refresh to a custom scheme, a click", refresh(QStringLiteral("x-versehall-run:refresh")),
-         QStringLiteral("x-versehall-run:refresh"), Input::Click},
-        {"refresh to a custom scheme, an arrow key", refresh(QStringLiteral("x-versehall-run:arrow")),
-         QStringLiteral("x-versehall-run:arrow"), Input::Arrow},
-        {"refresh to the web", refresh(web + QStringLiteral("refresh")), web, Input::Click},
         {"blank page link", link(QStringLiteral("about:blank")), QStringLiteral("about:blank"), Input::Click, true},
         {"blank page link, keyboard", link(QStringLiteral("about:blank")), QStringLiteral("about:blank"),
          Input::TabReturn, true},
@@ -462,14 +454,6 @@ TEST_F(ViewerControlInPane, HtmlStartsNoOutsideProgram)
          QStringLiteral("about:blank#blocked"), Input::Click, true},
         {"blank page link on an HTML file", link(QStringLiteral("about:blank")), QStringLiteral("about:blank"),
          Input::Click, true, "page.htm"},
-        {"refresh to a blank page", refresh(QStringLiteral("about:blank")), QStringLiteral("about:blank"),
-         Input::Arrow, true},
-        {"refresh to a blank page at once", refresh(QStringLiteral("about:blank"), 0), QStringLiteral("about:blank"),
-         Input::Arrow, true},
-        {"refresh to a source document", refresh(QStringLiteral("about:srcdoc")), QStringLiteral("about:srcdoc"),
-         Input::Arrow, true},
-        {"refresh to an invalid URL", refresh(QStringLiteral("http://[::1")), QStringLiteral("about:blank#blocked"),
-         Input::Arrow, true},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -537,6 +521,153 @@ TEST_F(ViewerControlInPane, HtmlStartsNoOutsideProgram)
             EXPECT_EQ(left, putBack);
         }
         EXPECT_EQ(view->url(), shown) << "the page stays on its data";
+    }
+}
+
+namespace {
+
+// The documents the engine makes in a page, told by a script of the test's own that each new
+// document, in any frame, runs and writes to the console. While it lives, the console's lines are
+// counted here and all other messages go on as before.
+class DocumentsMade {
+public:
+    explicit DocumentsMade(QWebEnginePage* page) : m_page(page)
+    {
+        s_count = 0;
+        s_previous = qInstallMessageHandler(&DocumentsMade::heard);
+        m_probe.setName(QStringLiteral("documentsMade"));
+        m_probe.setWorldId(QWebEngineScript::ApplicationWorld);
+        m_probe.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        m_probe.setRunsOnSubFrames(true);
+        m_probe.setSourceCode(QStringLiteral("console.error('%1 ' + location.href);").arg(QLatin1String(kMark)));
+        page->scripts().insert(m_probe);
+    }
+    ~DocumentsMade()
+    {
+        if (m_page)
+            m_page->scripts().remove(m_probe);
+        qInstallMessageHandler(s_previous);
+    }
+    DocumentsMade(const DocumentsMade&) = delete;
+    DocumentsMade& operator=(const DocumentsMade&) = delete;
+
+    int count() const { return s_count; }
+    void reset() { s_count = 0; }
+
+private:
+    static constexpr const char* kMark = "versehall-test: document made";
+    static void heard(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (text.startsWith(QLatin1String(kMark))) {
+            ++s_count;
+            return;
+        }
+        s_previous(type, context, text);
+    }
+
+    static inline std::atomic<int> s_count = 0;
+    static inline QtMessageHandler s_previous = nullptr;  // the handler before this counter's
+    QPointer<QWebEnginePage> m_page;
+    QWebEngineScript m_probe;
+};
+
+}  // namespace
+
+// A shown field's page and its frames stay as they were loaded: refreshes in the page, in frames
+// given as source or as data and in an HTML file, at once, after a while and nested, to the page
+// itself and to the web, custom schemes, blank and invalid pages, are not followed. Once the page
+// has loaded the engine is asked for nothing more and makes no document, so that a field left on
+// screen costs nothing: counted over a few seconds of idle after the load.
+TEST_F(ViewerControlInPane, AFieldsFramesStayStill)
+{
+    // A frame whose document is written into its srcdoc attribute.
+    auto frame = [](const QString& html) {
+        return QStringLiteral("<iframe srcdoc=\"%1\"></iframe>").arg(html.toHtmlEscaped());
+    };
+    auto refresh = [](int seconds, const QString& url = QString()) {
+        return QStringLiteral("<meta http-equiv=\"refresh\" content=\"%1%2\"><p>A moment</p>")
+            .arg(seconds)
+            .arg(url.isEmpty() ? QString() : QStringLiteral(";url=") + url);
+    };
+    auto data = [](const QString& html) {
+        return QStringLiteral("data:text/html,") + QString::fromLatin1(QUrl::toPercentEncoding(html));
+    };
+    const QString web = QStringLiteral("http://127.0.0.1:9/");
+    struct Case {
+        const char* what;
+        QString body;
+        const char* name = "field.tmp";
+    } cases[] = {
+        {"a frame that refreshes at once", frame(refresh(0))},
+        {"a frame that refreshes after a second", frame(refresh(1))},
+        {"a frame in a frame that refreshes at once", frame(frame(refresh(0)))},
+        {"frames that refresh to a blank page, a source document and the web",
+         frame(refresh(0, QStringLiteral("about:blank"))) + frame(refresh(0, QStringLiteral("about:srcdoc"))) +
+             frame(refresh(1, web))},
+        {"a refresh late in the body of a frame and of the page",
+         frame(QStringLiteral("<p>text</p>") + refresh(0)) + QStringLiteral("<p>text</p>") + refresh(1)},
+        {"a frame and an object given as data that refresh at once",
+         QStringLiteral("<iframe src=\"%1\"></iframe><object data=\"%1\"></object>").arg(data(refresh(0)))},
+        {"a page that refreshes at once", refresh(0)},
+        {"a page that refreshes to a custom scheme", refresh(1, QStringLiteral("x-versehall-run:refresh"))},
+        {"a page that refreshes to the web", refresh(1, web + QStringLiteral("refresh"))},
+        {"a page that refreshes to a blank page at once", refresh(0, QStringLiteral("about:blank"))},
+        {"a page that refreshes to a source document", refresh(1, QStringLiteral("about:srcdoc"))},
+        {"a page that refreshes to an invalid URL", refresh(1, QStringLiteral("http://[::1"))},
+        {"an HTML file with a frame that refreshes at once", frame(refresh(0)), "page.htm"},
+        {"an HTML file that refreshes to a blank page", refresh(0, QStringLiteral("about:blank")), "page.htm"},
+        {"an HTML file that refreshes itself", refresh(1), "page.htm"},
+    };
+
+    // The web view is made with the first page it shows.
+    writeBytes(file("first.tmp"), "<!DOCTYPE html><html><body><p>first</p></body></html>");
+    ASSERT_TRUE(pane->m_viewer.ViewFile(file("first.tmp")));
+    auto* view = qobject_cast<QWebEngineView*>(control()->CurrentView());
+    ASSERT_NE(view, nullptr);
+    DocumentsMade made(view->page());
+
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.clear();
+        const QString title = QStringLiteral("still %1").arg(++index);
+        const QString path = file(c.name);
+        writeBytes(path, QStringLiteral("<!DOCTYPE html><html><head><title>%1</title></head><body>%2</body></html>")
+                             .arg(title, c.body)
+                             .toUtf8());
+        made.reset();
+        ASSERT_TRUE(pane->m_viewer.ViewFile(path));
+        ASSERT_EQ(control()->CurrentView(), view);
+        // What the engine tells of the page's requests and loads, in the page and its frames.
+        QObject watching;
+        QStringList told;
+        QObject::connect(view->page(), &QWebEnginePage::navigationRequested, &watching,
+                         [&](QWebEngineNavigationRequest& request) {
+                             told << QStringLiteral("%1 %2").arg(request.isMainFrame() ? "page" : "frame",
+                                                                  request.url().toString().left(60));
+                         });
+        QObject::connect(view->page(), &QWebEnginePage::loadingChanged, &watching,
+                         [&](const QWebEngineLoadingInfo& info) {
+                             told << QStringLiteral("load %1").arg(info.url().toString().left(60));
+                         });
+        QString seen;
+        ASSERT_TRUE(waitFor([&] {
+            seen = ask(view, QStringLiteral("document.title + ' ' + document.readyState"));
+            return seen == title + QStringLiteral(" complete");
+        })) << seen.toStdString();
+        ASSERT_GT(made.count(), 0) << "the count hears the page's own documents";
+        const QUrl shown = view->url();
+
+        told.clear();
+        made.reset();
+        const QDeadlineTimer idle(3000);
+        while (!idle.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_EQ(told.size(), 0) << told.mid(0, 8).join(QLatin1String(" | ")).toStdString();
+        EXPECT_EQ(made.count(), 0) << "documents made while the field stood shown";
+        EXPECT_EQ(view->url(), shown);
+        EXPECT_EQ(ask(view, QStringLiteral("document.title")), title);
+        EXPECT_TRUE(desktop.launches().isEmpty()) << desktop.launches().join(QLatin1Char(' ')).toStdString();
     }
 }
 
