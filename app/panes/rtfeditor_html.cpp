@@ -19,9 +19,10 @@ constexpr size_t kMaxDepth = 512;
 // power of the tables around it, as Qt lays out a table in a table about twice for every table
 // around it (measured: one cell in 10 nested tables 36 ms, in 16 0.7 s, in 20 14 s); a picture
 // 1/64 more for each picture before it in its paragraph (5000 pictures in one take 3 s). At this
-// weight a page is read and laid out in a few seconds at most: 65000 paragraphs, a flat table of
-// 40000 cells, a cell 16 tables deep or 4000 pictures in one paragraph.
-constexpr qint64 kMaxWeight = qint64(1) << 17;
+// weight a page is read and laid out in some 4 s at most: 130000 paragraphs (a page of 2 MB
+// weighs about 200000), a flat table of 80000 cells, a cell 17 tables deep or 5800 pictures in
+// one paragraph.
+constexpr qint64 kMaxWeight = qint64(1) << 18;
 
 bool isAsciiLetter(char16_t c)
 {
