@@ -194,7 +194,12 @@ void takeInLocalPictures(QTextDocument* part, QTextDocument* doc, PasteFiles& fi
             item.kind = richedit::RtfItem::Picture;
             item.data = picture->data;
             item.type = picture->type;
-            picture->own = richedit::itemFormat(item, QTextCharFormat(), doc);
+            picture->own = richedit::itemFormat(item, QTextCharFormat(), nullptr);
+            // The document shows the picture as decoded here: made from the item's bytes, it
+            // would be decoded once more.
+            const QUrl name(picture->own.toImageFormat().name());
+            if (!doc->resource(QTextDocument::ImageResource, name).isValid())
+                doc->addResource(QTextDocument::ImageResource, name, picture->image);
         }
         // The place's own format (its size, its font) under the picture's.
         QTextCharFormat format = p->format;
