@@ -35,6 +35,14 @@ bool isOneOf(const QString& name, std::initializer_list<const char*> names)
                        [&](const char* n) { return name == QLatin1String(n); });
 }
 
+// Elements that Qt shows in the line of their paragraph.
+bool isInline(const QString& name)
+{
+    return isOneOf(name, {"a", "abbr", "b", "big", "cite", "code", "del", "dfn", "em", "font",
+                          "i", "ins", "kbd", "label", "mark", "nobr", "q", "s", "samp", "small",
+                          "span", "strike", "strong", "sub", "sup", "tt", "u", "var"});
+}
+
 // Elements whose content is text up to their end tag, whatever it holds.
 bool isRawText(const QString& name)
 {
@@ -286,14 +294,23 @@ bool htmlFitsEditor(QStringView html)
             if (weight > kMaxWeight)
                 return false;
         }
-        if (isOneOf(name, {"p", "li"}) && !open.empty() && open.back() == name)
+        if (name == QLatin1String("p")) {
+            // A paragraph ends the paragraph it is in, with the inline elements left open in
+            // it, as Qt reads "<p><b>one<p>two".
+            size_t i = open.size();
+            while (i > 0 && isInline(open[i - 1]))
+                --i;
+            if (i > 0 && open[i - 1] == QLatin1String("p"))
+                closeTo(i - 1);
+        } else if (name == QLatin1String("li") && !open.empty() && open.back() == name) {
             closeTo(open.size() - 1);
-        else if (name == QLatin1String("dd"))
+        } else if (name == QLatin1String("dd")) {
             closeInto({"dt", "dl"});
-        else if (name == QLatin1String("dt"))
+        } else if (name == QLatin1String("dt")) {
             closeInto({"dl"});
-        else if (isOneOf(name, {"thead", "tbody", "tfoot", "caption"}))
+        } else if (isOneOf(name, {"thead", "tbody", "tfoot", "caption"})) {
             closeInto({"table"});
+        }
         if (name == QLatin1String("tr")) {
             if (!hasOpen("table"))
                 push(QStringLiteral("table"));

@@ -526,9 +526,9 @@ TEST(RichEditPictures, HtmlTooDeepOrTooLargeIsPastedAsItsText)
         {"nested tables in Markdown", markdown, markdown.simplified(), false, "text/markdown"},
         {"tables nested 4 deep", nestedTables(4, QStringLiteral("<b>deep</b>")),
          QStringLiteral("deep"), true},
-        {"paragraphs and list items left open",
+        {"paragraphs, list items and italics left open",
          QStringLiteral("<ul>") + QStringLiteral("<li><b>item</b>").repeated(1000) +
-             QStringLiteral("</ul>") + QStringLiteral("<p>para").repeated(1000),
+             QStringLiteral("</ul>") + QStringLiteral("<p><i>para").repeated(1000),
          (QStringLiteral("item ").repeated(1000) + QStringLiteral("para ").repeated(1000))
              .trimmed(),
          true},
