@@ -7,6 +7,7 @@
 //
 //   build/bench/htmlpaste_bench
 #include "app/panes/rtfeditor.h"
+#include "app/panes/rtfeditor_html.h"
 #include "bench/widgetmain.h"
 
 #include <QApplication>
@@ -117,8 +118,20 @@ void BM_PasteHtml(benchmark::State& state)
     state.counters["limit_ms"] = kLimitMs;
 }
 
+// The look at the page that decides whether the editor takes it as rich text: part of the paste
+// above, shown alone.
+void BM_MeasureHtml(benchmark::State& state)
+{
+    const QString html = page(Text);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(richedit::htmlFitsEditor(html));
+    state.SetBytesProcessed(int64_t(state.iterations()) * html.size());
+    state.SetLabel("the editor's scan of the 2 MB page");
+}
+
 }  // namespace
 
+BENCHMARK(BM_MeasureHtml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteHtml)
     ->ArgsProduct({{Editor, QtPeer}, {Text, Pictures}})
     ->Unit(benchmark::kMillisecond)
