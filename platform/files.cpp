@@ -537,9 +537,8 @@ int openRegularFile(const std::string& path, uint64_t* size, std::string* error)
         return refuseOpen(fd, errno, nullptr, error);
     if (const char* why = notRegular(st.st_mode))
         return refuseOpen(fd, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, why, error);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return refuseOpen(fd, errno, nullptr, error);
+    // The descriptor stays non-blocking: some regular files wait in read() for data that may
+    // never come (the kernel's log in /proc/kmsg); for them a read fails with EAGAIN instead.
     if (size)
         *size = uint64_t(st.st_size);
     return fd;

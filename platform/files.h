@@ -96,9 +96,11 @@ std::string workingFolder(bool (*isProgramFile)(std::string_view relative) = nul
 
 // Opens a regular file for reading without waiting on it: the path (links followed) is opened
 // non-blocking, so a FIFO without a writer cannot hold the caller, and a FIFO, device, socket or
-// folder is refused before a byte is read. The descriptor (close-on-exec, blocking again, closed
-// by the caller) with *size set to the file's length, or -1 with errno set (EISDIR for a folder,
-// EINVAL for another kind) and the reason, as the end of a sentence, in *error.
+// folder is refused before a byte is read. The descriptor (close-on-exec, closed by the caller)
+// with *size set to the file's length, or -1 with errno set (EISDIR for a folder, EINVAL for
+// another kind) and the reason, as the end of a sentence, in *error. The descriptor stays
+// non-blocking: a read that would wait for data (a file of the kernel's whose data is still to
+// come) fails with EAGAIN, and the caller takes the file as one that cannot be read.
 int openRegularFile(const std::string& path, uint64_t* size, std::string* error = nullptr);
 
 // Reads a whole file; false when it cannot be read (errno then says why, ENOENT for a missing

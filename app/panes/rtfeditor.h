@@ -9,6 +9,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
+#include <utility>
+
 class QIODevice;
 class QPaintDevice;
 class QPainter;
@@ -212,11 +215,33 @@ QByteArray RtfStreamOut(QTextEdit* edit, int format);
 // keeps the editor usable on an ordinary machine. A larger file is refused, not half read.
 constexpr qint64 kRtfMaxFileBytes = qint64(16) << 20;
 
-// Reads a file as the editor opens it: only a regular file, opened without waiting (a FIFO, a
-// device or a folder is refused at once), and no more than kRtfMaxFileBytes of it. FALSE with
+// Reads a file as the editor opens it: only a regular file, opened and read without waiting (a
+// FIFO, a device or a folder is refused at once, and so is a file whose read would wait for data,
+// as the kernel's log does), and no more than kRtfMaxFileBytes of it. FALSE with
 // *bytes empty and *error (when given) saying why when the file cannot be opened or read or is
 // larger than the limit.
 BOOL RtfReadFile(const QString& path, QByteArray* bytes, QString* error = nullptr);
+
+// A file as the system knows it, whatever names it goes by: its device and inode.
+using RtfFileId = std::pair<quint64, quint64>;
+// The files read for one purpose, as one paste reads the files its text names: each file once,
+// and all of them together within one budget. Starts empty with the budget of kRtfMaxFileBytes.
+struct RtfFileReads {
+    struct Read {
+        bool ok = false;   // the bytes were read; FALSE: the file was refused
+        QByteArray bytes;  // its content when ok
+        QString error;     // why it was refused
+    };
+    std::map<RtfFileId, Read> files;  // every file opened so far
+    qint64 left = kRtfMaxFileBytes;   // bytes that further files may still take
+};
+// Reads a file as RtfReadFile does, but once for all the names that lead to it (links, other
+// paths): a file opened before through reads gives the same answer again without being opened.
+// A new file is read only within reads->left, which it lessens; a file past it is refused as too
+// large. *file (when given) receives the file's identity, or {0, 0} when the name leads to no
+// file that opens.
+BOOL RtfReadFileOnce(const QString& path, RtfFileReads* reads, QByteArray* bytes,
+                     RtfFileId* file = nullptr, QString* error = nullptr);
 // Opens a file into the editor. An empty path asks with the open dialog (owner: the editor's
 // parent). 1 loaded; 0 nothing chosen or no editor; -1 the file cannot be read or is larger than
 // kRtfMaxFileBytes; -2 its content is not readable rich or plain text (the editor keeps its

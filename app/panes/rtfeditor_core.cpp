@@ -4,6 +4,7 @@
 #include "app/panes/rtfeditor.h"
 
 #include "app/panes/rtfeditor_formats.h"
+#include "app/panes/rtfeditor_html.h"
 #include "app/panes/rtfeditor_rtf.h"
 #include "platform/globalmem.h"
 
@@ -13,6 +14,8 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QPaintDevice>
+#include <QPixmap>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -21,7 +24,10 @@
 #include <QUrl>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -78,19 +84,91 @@ QString localFileOf(const QUrl& name)
     return path.isEmpty() || path.startsWith(QLatin1String(":/")) ? QString() : path;
 }
 
-// The pictures that pasted text names by a local file are read once, as the editor opens files,
-// and become part of the document as pictures of rich text are: no later drawing, printing or
+// The local files that one paste reads, held for the length of the paste. Each file is read once,
+// whatever names lead to it (links, other paths, the query strings and fragments of its URL), and
+// all of them together within the editor's file limit: a page that names one large file under
+// many names, or many large files, costs no more than one file the editor opens. A file past the
+// limit is left out as an unreadable one is.
+class PasteFiles {
+public:
+    // A file's picture, decoded once for all its names.
+    struct Picture {
+        QImage image;
+        QPixmap pixmap;      // the image as Qt draws it, made when first asked for
+        QByteArray data;     // the file as the document keeps it: PNG or JPEG
+        QByteArray type;     // "png" or "jpeg"
+        QTextCharFormat own; // the picture's own format in the editor's document, once made
+    };
+
+    // The file's bytes; empty when it cannot be read.
+    QByteArray bytes(const QString& path)
+    {
+        QByteArray out;
+        RtfReadFileOnce(path, &m_reads, &out);
+        return out;
+    }
+
+    // The file's picture; nullptr when the file cannot be read or holds no picture.
+    Picture* picture(const QString& path)
+    {
+        QByteArray data;
+        RtfFileId id;
+        if (!RtfReadFileOnce(path, &m_reads, &data, &id))
+            return nullptr;
+        const auto known = m_pictures.find(id);
+        if (known != m_pictures.end())
+            return known->second ? &*known->second : nullptr;
+        std::optional<Picture>& made = m_pictures[id];
+        QImage image = QImage::fromData(data);
+        if (image.isNull())
+            return nullptr;
+        made.emplace();
+        made->image = std::move(image);
+        QBuffer in(&data);
+        in.open(QIODevice::ReadOnly);
+        made->type = QImageReader::imageFormat(&in);
+        made->data = std::move(data);
+        if (made->type != "png" && made->type != "jpeg") {
+            made->data.clear();
+            QBuffer out(&made->data);
+            out.open(QIODevice::WriteOnly);
+            made->image.save(&out, "PNG");
+            made->type = "png";
+        }
+        return &*made;
+    }
+
+    // A style sheet's text, the first time its file is named as one: from then on its rules are
+    // in the paste, and reading them again would only cost (Qt reads a sheet of 16 MiB in some
+    // seconds and 700 MB).
+    QByteArray styleSheet(const QString& path)
+    {
+        QByteArray out;
+        RtfFileId id;
+        if (!RtfReadFileOnce(path, &m_reads, &out, &id) || !m_sheets.insert(id).second)
+            return {};
+        return out;
+    }
+
+private:
+    RtfFileReads m_reads;
+    std::map<RtfFileId, std::optional<Picture>> m_pictures;  // empty: the file holds no picture
+    std::set<RtfFileId> m_sheets;                            // files given as style sheets
+};
+
+// The pictures that pasted text names by a local file are read as the editor opens files, and
+// become part of the document as pictures of rich text are: no later drawing, printing or
 // copying of the document reads the file again. A picture that cannot be read so (a FIFO, a
 // device, a folder, a file larger than the editor opens, a file that holds no picture) is left
 // out, and the text around it stays.
-void takeInLocalPictures(QTextDocument* part, QTextDocument* doc)
+void takeInLocalPictures(QTextDocument* part, QTextDocument* doc, PasteFiles& files)
 {
-    struct Picture {
+    struct Placed {
         int position;
         int length;
         QTextImageFormat format;
     };
-    std::vector<Picture> pictures;
+    std::vector<Placed> pictures;
     for (QTextBlock block = part->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
@@ -106,26 +184,27 @@ void takeInLocalPictures(QTextDocument* part, QTextDocument* doc)
         QTextCursor c(part);
         c.setPosition(p->position);
         c.setPosition(p->position + p->length, QTextCursor::KeepAnchor);
-        richedit::RtfItem item;
-        item.kind = richedit::RtfItem::Picture;
-        QImage image;
-        if (RtfReadFile(path, &item.data))
-            image = QImage::fromData(item.data);
-        if (image.isNull()) {
+        PasteFiles::Picture* picture = files.picture(path);
+        if (!picture) {
             c.removeSelectedText();
             continue;
         }
-        QBuffer in(&item.data);
-        in.open(QIODevice::ReadOnly);
-        item.type = QImageReader::imageFormat(&in);
-        if (item.type != "png" && item.type != "jpeg") {
-            item.data.clear();
-            QBuffer out(&item.data);
-            out.open(QIODevice::WriteOnly);
-            image.save(&out, "PNG");
-            item.type = "png";
+        if (!picture->own.isImageFormat()) {
+            richedit::RtfItem item;
+            item.kind = richedit::RtfItem::Picture;
+            item.data = picture->data;
+            item.type = picture->type;
+            picture->own = richedit::itemFormat(item, QTextCharFormat(), nullptr);
+            // The document shows the picture as decoded here: made from the item's bytes, it
+            // would be decoded once more.
+            const QUrl name(picture->own.toImageFormat().name());
+            if (!doc->resource(QTextDocument::ImageResource, name).isValid())
+                doc->addResource(QTextDocument::ImageResource, name, picture->image);
         }
-        c.setCharFormat(richedit::itemFormat(item, p->format, doc));
+        // The place's own format (its size, its font) under the picture's.
+        QTextCharFormat format = p->format;
+        format.merge(picture->own);
+        c.setCharFormat(format);
     }
 }
 
@@ -136,15 +215,33 @@ public:
 
     // Qt reads a local file that the text names (a picture, a style sheet) whole, whatever it
     // is: /dev/zero until memory runs out, a FIFO without a writer for ever. The editor reads it
-    // as it opens files; a file it refuses gives nothing.
+    // as it opens files, during a paste once for all the names of the file; a file it refuses
+    // gives nothing.
     QVariant loadResource(int type, const QUrl& name) override
     {
         const QString path = localFileOf(name);
         if (path.isNull())
             return QTextEdit::loadResource(type, name);
-        QByteArray bytes;
-        RtfReadFile(path, &bytes);
-        return bytes;
+        if (!m_paste) {
+            QByteArray bytes;
+            RtfReadFile(path, &bytes);
+            return bytes;
+        }
+        switch (type) {
+        case QTextDocument::ImageResource: {
+            PasteFiles::Picture* picture = m_paste->picture(path);
+            if (!picture)
+                return QByteArray();
+            // One pixmap for all the names: Qt would make one of the image for each.
+            if (picture->pixmap.isNull())
+                picture->pixmap = QPixmap::fromImage(picture->image);
+            return picture->pixmap;
+        }
+        case QTextDocument::StyleSheetResource:
+            return m_paste->styleSheet(path);
+        default:
+            return m_paste->bytes(path);
+        }
     }
 
 protected:
@@ -180,32 +277,55 @@ protected:
         }
         // Other rich text is read as Qt reads it, into a document of its own first, whose
         // pictures are taken in before the text joins the editor's document. Its resources load
-        // through this editor (loadResource).
+        // through this editor (loadResource), from the files of this paste.
+        PasteFiles files;
+        m_paste = &files;
+        const auto pasted = qScopeGuard([this] { m_paste = nullptr; });
         QTextDocument part(this);
-        if (!readRichText(source, &part)) {
+        QString plain;
+        switch (readRichText(source, &part, &plain)) {
+        case Rich::None:
             QTextEdit::insertFromMimeData(source);
             return;
+        case Rich::TooLarge:
+            textCursor().insertText(plain);
+            break;
+        case Rich::Read:
+            takeInLocalPictures(&part, document(), files);
+            textCursor().insertFragment(QTextDocumentFragment(&part));
+            break;
         }
-        takeInLocalPictures(&part, document());
-        textCursor().insertFragment(QTextDocumentFragment(&part));
         ensureCursorVisible();
     }
 
 private:
+    enum class Rich {
+        None,      // plain text, or an editor that takes none
+        Read,      // read into the part
+        TooLarge,  // nests too deep or weighs too much for the editor: its plain text instead
+    };
+
     // The rich text of the data in part as Qt's text edit chooses it: Markdown when it comes
-    // first, else Qt's rich text or HTML when the editor takes rich text. FALSE for plain text
-    // and for an editor that cannot be edited.
-    bool readRichText(const QMimeData* source, QTextDocument* part) const
+    // first, else Qt's rich text or HTML when the editor takes rich text. Rich text that Qt cannot
+    // read safely or lay out in a few seconds is not read; *plain is then its plain text: the
+    // data's own when it has some, else the Markdown as it is or the text of the HTML.
+    Rich readRichText(const QMimeData* source, QTextDocument* part, QString* plain) const
     {
         if (!(textInteractionFlags() & Qt::TextEditable))
-            return false;
+            return Rich::None;
         const QStringList formats = source->formats();
         if (!formats.isEmpty() && formats.first() == QLatin1String("text/markdown")) {
-            part->setMarkdown(QString::fromUtf8(source->data(QStringLiteral("text/markdown"))));
-            return true;
+            const QString markdown =
+                QString::fromUtf8(source->data(QStringLiteral("text/markdown")));
+            if (!richedit::htmlFitsEditor(markdown)) {
+                *plain = source->hasText() ? source->text() : markdown;
+                return Rich::TooLarge;
+            }
+            part->setMarkdown(markdown);
+            return Rich::Read;
         }
         if (!acceptRichText())
-            return false;
+            return Rich::None;
         QString html;
         if (source->hasFormat(QStringLiteral("application/x-qrichtext")))
             html = QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
@@ -213,10 +333,16 @@ private:
         else if (source->hasHtml())
             html = source->html();
         else
-            return false;
+            return Rich::None;
+        if (!richedit::htmlFitsEditor(html)) {
+            *plain = source->hasText() ? source->text() : richedit::plainTextOfHtml(html);
+            return Rich::TooLarge;
+        }
         QTextCursor(part).insertFragment(QTextDocumentFragment::fromHtml(html, document()));
-        return true;
+        return Rich::Read;
     }
+
+    PasteFiles* m_paste = nullptr;  // the files of the paste under way, set by insertFromMimeData
 };
 
 }  // namespace

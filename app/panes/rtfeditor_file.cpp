@@ -16,6 +16,12 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -160,6 +166,66 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
+// An open file's descriptor, closed with the object.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+QString tooLargeText(const QString& path)
+{
+    return QStringLiteral("%1 is too large to open: the editor opens files of up to %2 MiB.")
+        .arg(path)
+        .arg(kRtfMaxFileBytes >> 20);
+}
+
+// Reads the open file fd, of size bytes when it was opened, whole when it holds no more than limit
+// bytes. FALSE with *error when it holds more (then tooLarge is the error), when a read fails, or
+// when a read would wait: the descriptor does not block, and a file whose data is still to come
+// is one that cannot be read.
+BOOL readOpenFile(int fd, uint64_t size, qint64 limit, const QString& path,
+                  const QString& tooLargeError, QByteArray* bytes, QString* error)
+{
+    const auto tooLarge = [&]() {
+        setError(error, tooLargeError);
+        return FALSE;
+    };
+    if (size > uint64_t(limit))
+        return tooLarge();
+    // The file may grow while it is read: one byte beyond the limit is enough to refuse it.
+    QByteArray read;
+    char chunk[65536];
+    while (read.size() <= limit) {
+        const ssize_t got = ::read(fd, chunk, size_t(qMin<qint64>(limit + 1 - read.size(),
+                                                                   qint64(sizeof chunk))));
+        if (got == 0)
+            break;
+        if (got > 0) {
+            read.append(chunk, got);
+            continue;
+        }
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        setError(error, err == EAGAIN || err == EWOULDBLOCK
+                            ? QStringLiteral("Cannot read %1: it waits for data that may never "
+                                             "come.")
+                                  .arg(path)
+                            : QStringLiteral("Cannot read %1: %2")
+                                  .arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        return FALSE;
+    }
+    if (read.size() > limit)
+        return tooLarge();
+    if (bytes)
+        *bytes = std::move(read);
+    return TRUE;
+}
+
 }  // namespace
 
 DWORD RtfStreamRead(QIODevice* cookie, char* buffer, LONG size, LONG* done)
@@ -236,46 +302,74 @@ BOOL RtfReadFile(const QString& path, QByteArray* bytes, QString* error)
     // compare with the limit and may never end, or never start.
     uint64_t size = 0;
     std::string refused;
-    const int fd = platform::openRegularFile(QFile::encodeName(path).toStdString(), &size,
-                                             &refused);
-    if (fd < 0) {
+    const Descriptor file{platform::openRegularFile(QFile::encodeName(path).toStdString(), &size,
+                                                    &refused)};
+    if (file.fd < 0) {
         setError(error,
                  QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(refused)));
         return FALSE;
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        setError(error, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-        return FALSE;
-    }
-    const auto tooLarge = [&]() {
-        setError(error, QStringLiteral("%1 is too large to open: the editor opens files of up to "
-                                       "%2 MiB.")
-                            .arg(path)
-                            .arg(kRtfMaxFileBytes >> 20));
-        return FALSE;
-    };
-    if (size > uint64_t(kRtfMaxFileBytes))
-        return tooLarge();
-    // The file may grow while it is read: one byte beyond the limit is enough to refuse it.
-    QByteArray read;
-    char chunk[65536];
-    for (LONG got = 0; read.size() <= kRtfMaxFileBytes; read.append(chunk, got)) {
-        const qint64 room = kRtfMaxFileBytes + 1 - read.size();
-        RtfStreamRead(&file, chunk, LONG(qMin<qint64>(room, sizeof chunk)), &got);
-        if (got <= 0)
-            break;
-    }
-    if (read.size() > kRtfMaxFileBytes)
-        return tooLarge();
-    if (file.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-        return FALSE;
-    }
+    return readOpenFile(file.fd, size, kRtfMaxFileBytes, path, tooLargeText(path), bytes, error);
+}
+
+BOOL RtfReadFileOnce(const QString& path, RtfFileReads* reads, QByteArray* bytes, RtfFileId* file,
+                     QString* error)
+{
+    assert(reads);
     if (bytes)
-        *bytes = std::move(read);
-    return TRUE;
+        bytes->clear();
+    if (file)
+        *file = {};
+    const auto answer = [&](const RtfFileId& id, const RtfFileReads::Read& read) {
+        if (file)
+            *file = id;
+        if (!read.ok) {
+            setError(error, read.error);
+            return FALSE;
+        }
+        if (bytes)
+            *bytes = read.bytes;
+        return TRUE;
+    };
+    // A file met before is known by its name's identity and is not opened again; a name that
+    // leads to no file, or to no regular one, is refused by the open below without a read.
+    const std::string native = QFile::encodeName(path).toStdString();
+    struct stat st;
+    if (::stat(native.c_str(), &st) == 0) {
+        const RtfFileId id{quint64(st.st_dev), quint64(st.st_ino)};
+        if (const auto known = reads->files.find(id); known != reads->files.end())
+            return answer(id, known->second);
+    }
+    uint64_t size = 0;
+    std::string refused;
+    const Descriptor opened{platform::openRegularFile(native, &size, &refused)};
+    if (opened.fd < 0) {
+        setError(error,
+                 QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(refused)));
+        return FALSE;
+    }
+    // The name may lead to another file by now: the open file is the one that counts.
+    if (::fstat(opened.fd, &st) != 0) {
+        setError(error, QStringLiteral("Cannot read %1: %2")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return FALSE;
+    }
+    const RtfFileId id{quint64(st.st_dev), quint64(st.st_ino)};
+    if (const auto known = reads->files.find(id); known != reads->files.end())
+        return answer(id, known->second);
+    RtfFileReads::Read read;
+    const qint64 limit = std::min(reads->left, kRtfMaxFileBytes);
+    const QString tooLarge =
+        limit == kRtfMaxFileBytes
+            ? tooLargeText(path)
+            : QStringLiteral("%1 is left out: with it, the files read together would hold more "
+                             "than the %2 MiB the editor opens.")
+                  .arg(path)
+                  .arg(kRtfMaxFileBytes >> 20);
+    read.ok = readOpenFile(opened.fd, size, limit, path, tooLarge, &read.bytes, &read.error);
+    if (read.ok)
+        reads->left -= read.bytes.size();
+    return answer(id, reads->files.emplace(id, std::move(read)).first->second);
 }
 
 int RtfOpenFile(QString& path, QTextEdit* edit, const QString& title, FILETIME* lastWrite,
