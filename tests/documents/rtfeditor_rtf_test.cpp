@@ -723,6 +723,10 @@ TEST(RichTextReading, GroupsTheEditorCannotShowAreKeptWhole)
          "{\\object{\\*\\objclass Excel.Sheet.8}{\\*\\objdata 01}}", u"before t\ufffc after"},
         {"kept group before the picture", "{{\\pict\\emfblip 01}\\pict\\emfblip 02}",
          "{\\pict\\emfblip 02}", u"before \ufffc\ufffc after"},
+        // What the group holds is no format of the paragraph around it.
+        {"numbering in a picture", "{\\pict\\*\\pn\\pnlvlblt\\wmetafile8 0100}"},
+        {"numbering in an object",
+         "{\\object\\*\\pn\\pnlvlblt{\\*\\objclass Excel.Sheet.8}{\\*\\objdata 01}}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -735,6 +739,7 @@ TEST(RichTextReading, GroupsTheEditorCannotShowAreKeptWhole)
         EXPECT_EQ(text, QString::fromUtf16(c.shown));
         const QByteArray saved = RtfGenerate(edit.document());
         EXPECT_TRUE(saved.contains(c.kept ? QByteArray(c.kept) : group)) << saved.toStdString();
+        EXPECT_EQ(paraAt(edit, 0).wNumbering, 0);
         QTextEdit again;
         ASSERT_TRUE(RtfStreamIn(&again, saved, SF_RTF, &error));
         EXPECT_EQ(again.toPlainText(), text);

@@ -239,6 +239,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
             "{\\pict\\jpegblip\\bin4 \xFF\xD8\xFF\xD9}c\\par}");
     addSeed("{\\rtf1{\\object\\objemb{\\*\\objclass Package}\\objw100\\objh100{\\*\\objdata "
             "0105000002000000080000005061636b616765000000000000000000}{\\result x}}\\par}");
+    // Numbering inside a picture, where a paragraph mark follows that resets the paragraph.
+    addSeed("{\\rtf1{\\pict\\*\\pn\\pnlvlblt}\\pard x\\par}");
     // Hidden runs whose formats differ only in the padding of the reader's records, in the family
     // of a font without a name, in a brace of a face, or past the length a face is cut to.
     addSeed(std::string("{\\rtf\\v\xEF\xBB", 9));
