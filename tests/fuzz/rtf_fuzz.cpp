@@ -67,6 +67,12 @@ QString bytesOf(const QByteArray& data)
         .arg(QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex()));
 }
 
+// A length or size with every digit it has: a difference of a fraction is still one.
+QString exact(qreal v)
+{
+    return QString::number(v, 'g', 17);
+}
+
 // Stops the run where the two documents part, telling what differs.
 void expectSame(const char* what, int paragraph, int run, const QString& first,
                 const QString& second)
@@ -90,13 +96,13 @@ QString lookOf(const QTextCharFormat& f, const QTextDocument& doc)
     const QBrush color = f.foreground();
     return QStringLiteral("%1 %2pt weight %3%4 underline %5%6 offset %7/%8 colour %9")
         .arg(drawn.family())
-        .arg(font.pointSizeF())
+        .arg(exact(font.pointSizeF()))
         .arg(font.weight())
         .arg(font.italic() ? QStringLiteral(" italic") : QString())
         .arg(int(f.underlineStyle()))
         .arg(f.fontStrikeOut() ? QStringLiteral(" struck out") : QString())
         .arg(int(f.verticalAlignment()))
-        .arg(f.baselineOffset())
+        .arg(exact(f.baselineOffset()))
         .arg(color.style() == Qt::NoBrush ? QStringLiteral("automatic") : color.color().name());
 }
 
@@ -140,12 +146,12 @@ QString layoutOf(const QTextBlock& b)
     const QTextBlockFormat f = b.blockFormat();
     QString tabs;
     for (const QTextOption::Tab& t : f.tabPositions())
-        tabs += QStringLiteral(" %1/%2").arg(t.position).arg(int(t.type));
+        tabs += QStringLiteral(" %1/%2%3").arg(exact(t.position)).arg(int(t.type)).arg(t.delimiter);
     return QStringLiteral("align %1 left %2 right %3 first line %4 tabs%5 list %6")
         .arg(int(f.alignment()))
-        .arg(f.leftMargin())
-        .arg(f.rightMargin())
-        .arg(f.textIndent())
+        .arg(exact(f.leftMargin()))
+        .arg(exact(f.rightMargin()))
+        .arg(exact(f.textIndent()))
         .arg(tabs)
         .arg(b.textList() ? int(b.textList()->format().style()) : 0);
 }
