@@ -74,14 +74,14 @@ QString exact(qreal v)
 }
 
 // Stops the run where the two documents part, telling what differs.
-void expectSame(const char* what, int paragraph, int run, const QString& first,
+void expectSame(const char* what, const QString& where, const QString& first,
                 const QString& second)
 {
     if (first == second)
         return;
-    std::fprintf(stderr, "rtf_fuzz: %s differs in paragraph %d, run %d after a round trip\n"
-                         "  first:  %s\n  second: %s\n",
-                 what, paragraph, run, printable(first).c_str(), printable(second).c_str());
+    std::fprintf(stderr, "rtf_fuzz: %s differs %s after a round trip\n  first:  %s\n  second: %s\n",
+                 what, printable(where).c_str(), printable(first).c_str(),
+                 printable(second).c_str());
     std::abort();
 }
 
@@ -187,12 +187,12 @@ std::vector<Run> runsOf(const QTextBlock& b, const QTextDocument& doc)
 // look, holding the same text in the same looks and the same pictures and objects.
 void expectSameDocument(const QTextDocument& first, const QTextDocument& second)
 {
-    expectSame("the number of paragraphs", -1, -1, QString::number(first.blockCount()),
-               QString::number(second.blockCount()));
+    expectSame("the number of paragraphs", QStringLiteral("in the document"),
+               QString::number(first.blockCount()), QString::number(second.blockCount()));
     for (QTextBlock a = first.begin(), b = second.begin(); a.isValid(); a = a.next(), b = b.next()) {
-        const int n = a.blockNumber();
-        expectSame("the layout", n, -1, layoutOf(a), layoutOf(b));
-        expectSame("the mark's look", n, -1, lookOf(a.charFormat(), first),
+        const QString paragraph = QStringLiteral("in paragraph %1").arg(a.blockNumber());
+        expectSame("the layout", paragraph, layoutOf(a), layoutOf(b));
+        expectSame("the mark's look", paragraph, lookOf(a.charFormat(), first),
                    lookOf(b.charFormat(), second));
         const std::vector<Run> ra = runsOf(a, first);
         const std::vector<Run> rb = runsOf(b, second);
@@ -202,10 +202,11 @@ void expectSameDocument(const QTextDocument& first, const QTextDocument& second)
                 t << r.text;
             return t.join(QLatin1Char('|'));
         };
-        expectSame("the runs", n, -1, texts(ra), texts(rb));
+        expectSame("the runs", paragraph, texts(ra), texts(rb));
         for (size_t i = 0; i < ra.size(); ++i) {
-            expectSame("the look", n, int(i), ra[i].look, rb[i].look);
-            expectSame("the object", n, int(i), ra[i].item, rb[i].item);
+            const QString run = paragraph + QStringLiteral(", run %1").arg(i);
+            expectSame("the look", run, ra[i].look, rb[i].look);
+            expectSame("the object", run, ra[i].item, rb[i].item);
         }
     }
 }
@@ -219,7 +220,7 @@ void expectSameBytes(const QByteArray& first, const QByteArray& second)
     while (at < first.size() && at < second.size() && first[at] == second[at])
         ++at;
     const qsizetype from = std::max<qsizetype>(0, at - 60);
-    expectSame("the rich text written", -1, int(at),
+    expectSame("the rich text written", QStringLiteral("from byte %1").arg(at),
                QString::fromLatin1(first.mid(from, 160)), QString::fromLatin1(second.mid(from, 160)));
 }
 
@@ -277,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     richedit::RtfContent content;
     QString error;
     if (!richedit::readRtf(bytes, content, &error)) {
-        check(!error.isEmpty() && content.paragraphs.empty(), "refused without a reason");
+        check(!error.isEmpty() && content.paragraphs.empty(), "a refusal gave no reason or kept content");
         return 0;
     }
     QTextDocument doc;
