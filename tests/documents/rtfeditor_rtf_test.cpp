@@ -444,7 +444,8 @@ TEST(RichTextRoundTrip, ParagraphMarksKeepTheirFormat)
         {"red words, automatic mark", "{\\rtf1" + colors + "{\\cf1 red}\\par}"},
         {"raised words", "{\\rtf1{\\up6 raised}\\par}"},
         {"plain words, bold mark", "{\\rtf1 plain words\\b\\par}"},
-        {"plain words, mark in another face and size", "{\\rtf1" + fonts + " plain\\f1\\fs40\\par}"},
+        {"plain words, mark in another face and size",
+         "{\\rtf1" + fonts + " plain\\f1\\fs40\\par}"},
         {"plain words, red mark", "{\\rtf1" + colors + " plain\\cf1\\par}"},
         {"second paragraph", "{\\rtf1 one\\par{\\b two}\\par three\\par}"},
         {"picture last, bold mark",
@@ -461,7 +462,8 @@ TEST(RichTextRoundTrip, ParagraphMarksKeepTheirFormat)
         QTextDocument again;
         ASSERT_TRUE(RtfParse(written, &again, &error)) << error.toStdString();
         ASSERT_EQ(again.blockCount(), doc.blockCount()) << written.toStdString();
-        for (QTextBlock a = doc.begin(), b = again.begin(); a.isValid(); a = a.next(), b = b.next()) {
+        for (QTextBlock a = doc.begin(), b = again.begin(); a.isValid();
+             a = a.next(), b = b.next()) {
             SCOPED_TRACE(a.blockNumber());
             const CHARFORMAT mark = richedit::charRecordOf(a.charFormat(), &doc);
             const CHARFORMAT back = richedit::charRecordOf(b.charFormat(), &again);

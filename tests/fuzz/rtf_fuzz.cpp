@@ -130,7 +130,8 @@ QString itemOf(const QTextCharFormat& f, const QTextDocument& doc)
     }
     switch (f.objectType()) {
     case richedit::kFileObject:
-        return QStringLiteral("file %1: %2").arg(f.stringProperty(richedit::kItemText), bytesOf(data));
+        return QStringLiteral("file %1: %2")
+            .arg(f.stringProperty(richedit::kItemText), bytesOf(data));
     case richedit::kGroupObject:
         return QStringLiteral("kept group %1").arg(QString::fromLatin1(data));
     case richedit::kHiddenObject:
@@ -189,7 +190,8 @@ void expectSameDocument(const QTextDocument& first, const QTextDocument& second)
 {
     expectSame("the number of paragraphs", QStringLiteral("in the document"),
                QString::number(first.blockCount()), QString::number(second.blockCount()));
-    for (QTextBlock a = first.begin(), b = second.begin(); a.isValid(); a = a.next(), b = b.next()) {
+    for (QTextBlock a = first.begin(), b = second.begin(); a.isValid();
+         a = a.next(), b = b.next()) {
         const QString paragraph = QStringLiteral("in paragraph %1").arg(a.blockNumber());
         expectSame("the layout", paragraph, layoutOf(a), layoutOf(b));
         expectSame("the mark's look", paragraph, lookOf(a.charFormat(), first),
@@ -221,7 +223,8 @@ void expectSameBytes(const QByteArray& first, const QByteArray& second)
         ++at;
     const qsizetype from = std::max<qsizetype>(0, at - 60);
     expectSame("the rich text written", QStringLiteral("from byte %1").arg(at),
-               QString::fromLatin1(first.mid(from, 160)), QString::fromLatin1(second.mid(from, 160)));
+               QString::fromLatin1(first.mid(from, 160)),
+               QString::fromLatin1(second.mid(from, 160)));
 }
 
 }  // namespace
@@ -278,7 +281,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     richedit::RtfContent content;
     QString error;
     if (!richedit::readRtf(bytes, content, &error)) {
-        check(!error.isEmpty() && content.paragraphs.empty(), "a refusal gave no reason or kept content");
+        check(!error.isEmpty() && content.paragraphs.empty(),
+              "a refusal gave no reason or kept content");
         return 0;
     }
     QTextDocument doc;
