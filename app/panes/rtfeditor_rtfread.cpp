@@ -703,7 +703,9 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
     Group& g = top();
     if (m_star) {
         m_star = false;
-        if (kw == Kw::Pn && g.dest != Dest::Skip) {
+        // Numbering belongs to the paragraph of the text; inside a picture or an object it is
+        // part of what is kept whole.
+        if (kw == Kw::Pn && g.dest == Dest::Text) {
             g.dest = Dest::Numbering;
             return;
         }

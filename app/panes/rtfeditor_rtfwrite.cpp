@@ -263,7 +263,6 @@ void Writer::writeParagraph(const QTextBlock& block)
             word(kAlignments[alignment]);
         word("\\tx", TabPosition(pf.rgxTabs[i]));
     }
-    bool any = false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         if (!frag.isValid() || frag.length() == 0)
@@ -279,10 +278,9 @@ void Writer::writeParagraph(const QTextBlock& block)
         } else {
             writeText(frag.text());
         }
-        any = true;
     }
-    if (!any)
-        writeCharState(charRecordOf(block.charFormat(), m_doc));
+    // The mark takes the format in force where it stands, which need not be its last run's.
+    writeCharState(charRecordOf(block.charFormat(), m_doc));
     m_body += "\\par\r\n";
     m_pendingSpace = false;
 }
@@ -291,13 +289,9 @@ QByteArray Writer::run()
 {
     bool bullets = false;
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
-        bool any = false;
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
+        for (auto it = b.begin(); !it.atEnd(); ++it)
             collect(charRecordOf(it.fragment().charFormat(), m_doc));
-            any = true;
-        }
-        if (!any)
-            collect(charRecordOf(b.charFormat(), m_doc));
+        collect(charRecordOf(b.charFormat(), m_doc));
         bullets = bullets || b.textList();
     }
     if (m_fonts.empty())

@@ -424,6 +424,58 @@ TEST(RichTextRoundTrip, SpecialCharactersAndEmptyParagraphs)
     }
 }
 
+TEST(RichTextRoundTrip, ParagraphMarksKeepTheirFormat)
+{
+    // A paragraph mark has a format of its own, apart from the text before it: it gives an empty
+    // line its height and the text typed at the paragraph's end its look.
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+    };
+    const QByteArray fonts = "{\\fonttbl{\\f0\\fswiss DejaVu Sans;}{\\f1\\froman DejaVu Serif;}}";
+    const QByteArray colors = "{\\colortbl;\\red255\\green0\\blue0;}";
+    const Case cases[] = {
+        {"bold words, plain mark", "{\\rtf1{\\b bold words}\\par}"},
+        {"italic words, plain mark", "{\\rtf1{\\i italic}\\par}"},
+        {"underlined words, plain mark", "{\\rtf1{\\ul underlined}\\par}"},
+        {"struck words, plain mark", "{\\rtf1{\\strike struck}\\par}"},
+        {"words in another face", "{\\rtf1" + fonts + "{\\f1 serif}\\par}"},
+        {"words in another size", "{\\rtf1{\\fs40 big}\\par}"},
+        {"red words, automatic mark", "{\\rtf1" + colors + "{\\cf1 red}\\par}"},
+        {"raised words", "{\\rtf1{\\up6 raised}\\par}"},
+        {"plain words, bold mark", "{\\rtf1 plain words\\b\\par}"},
+        {"plain words, mark in another face and size",
+         "{\\rtf1" + fonts + " plain\\f1\\fs40\\par}"},
+        {"plain words, red mark", "{\\rtf1" + colors + " plain\\cf1\\par}"},
+        {"second paragraph", "{\\rtf1 one\\par{\\b two}\\par three\\par}"},
+        {"picture last, bold mark",
+         "{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+         "1f15c4890000000d49444154789c63f8cfc0f01f00050001ff89993d1d0000000049454e44ae426082}"
+         "\\b\\par}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        QString error;
+        ASSERT_TRUE(RtfParse(c.rtf, &doc, &error)) << error.toStdString();
+        const QByteArray written = RtfGenerate(&doc);
+        QTextDocument again;
+        ASSERT_TRUE(RtfParse(written, &again, &error)) << error.toStdString();
+        ASSERT_EQ(again.blockCount(), doc.blockCount()) << written.toStdString();
+        for (QTextBlock a = doc.begin(), b = again.begin(); a.isValid();
+             a = a.next(), b = b.next()) {
+            SCOPED_TRACE(a.blockNumber());
+            const CHARFORMAT mark = richedit::charRecordOf(a.charFormat(), &doc);
+            const CHARFORMAT back = richedit::charRecordOf(b.charFormat(), &again);
+            EXPECT_TRUE(richedit::sameCharRecord(back, mark)) << written.toStdString();
+            EXPECT_EQ(back.dwEffects, mark.dwEffects);
+            EXPECT_EQ(back.yHeight, mark.yHeight);
+            EXPECT_EQ(back.yOffset, mark.yOffset);
+            EXPECT_EQ(face(back), face(mark));
+        }
+    }
+}
+
 TEST(RichTextReading, WordPadFile)
 {
     QTextEdit edit;
@@ -673,6 +725,10 @@ TEST(RichTextReading, GroupsTheEditorCannotShowAreKeptWhole)
          "{\\object{\\*\\objclass Excel.Sheet.8}{\\*\\objdata 01}}", u"before t\ufffc after"},
         {"kept group before the picture", "{{\\pict\\emfblip 01}\\pict\\emfblip 02}",
          "{\\pict\\emfblip 02}", u"before \ufffc\ufffc after"},
+        // What the group holds is no format of the paragraph around it.
+        {"numbering in a picture", "{\\pict\\*\\pn\\pnlvlblt\\wmetafile8 0100}"},
+        {"numbering in an object",
+         "{\\object\\*\\pn\\pnlvlblt{\\*\\objclass Excel.Sheet.8}{\\*\\objdata 01}}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -685,6 +741,7 @@ TEST(RichTextReading, GroupsTheEditorCannotShowAreKeptWhole)
         EXPECT_EQ(text, QString::fromUtf16(c.shown));
         const QByteArray saved = RtfGenerate(edit.document());
         EXPECT_TRUE(saved.contains(c.kept ? QByteArray(c.kept) : group)) << saved.toStdString();
+        EXPECT_EQ(paraAt(edit, 0).wNumbering, 0);
         QTextEdit again;
         ASSERT_TRUE(RtfStreamIn(&again, saved, SF_RTF, &error));
         EXPECT_EQ(again.toPlainText(), text);
