@@ -296,20 +296,8 @@ QByteArray RtfStreamOut(QTextEdit* edit, int format)
 
 BOOL RtfReadFile(const QString& path, QByteArray* bytes, QString* error)
 {
-    if (bytes)
-        bytes->clear();
-    // Only a regular file is opened, and without waiting: a FIFO or a device has no size to
-    // compare with the limit and may never end, or never start.
-    uint64_t size = 0;
-    std::string refused;
-    const Descriptor file{platform::openRegularFile(QFile::encodeName(path).toStdString(), &size,
-                                                    &refused)};
-    if (file.fd < 0) {
-        setError(error,
-                 QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(refused)));
-        return FALSE;
-    }
-    return readOpenFile(file.fd, size, kRtfMaxFileBytes, path, tooLargeText(path), bytes, error);
+    RtfFileReads reads;
+    return RtfReadFileOnce(path, &reads, bytes, nullptr, error);
 }
 
 BOOL RtfReadFileOnce(const QString& path, RtfFileReads* reads, QByteArray* bytes, RtfFileId* file,
@@ -340,6 +328,8 @@ BOOL RtfReadFileOnce(const QString& path, RtfFileReads* reads, QByteArray* bytes
         if (const auto known = reads->files.find(id); known != reads->files.end())
             return answer(id, known->second);
     }
+    // Only a regular file is opened, and without waiting: a FIFO or a device has no size to
+    // compare with the limit and may never end, or never start.
     uint64_t size = 0;
     std::string refused;
     const Descriptor opened{platform::openRegularFile(native, &size, &refused)};
